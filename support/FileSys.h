@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvanta::FileSys {
+
+// Every file name the program uses is matched without regard to letter case, as on the
+// system the bids come from. A path resolves component by component: an entry whose name
+// matches exactly wins; otherwise the entry that matches without regard to case and comes
+// first in byte order. A component that matches nothing is taken as given, so a new file
+// gets exactly the name the program chose.
+
+// The path of the existing file or folder that `path` names, or `path` itself when none does.
+std::string Resolve(const std::string& path);
+
+bool Exists(const std::string& path);           // a file or folder
+bool FileExists(const std::string& path);       // a regular file
+bool DirectoryExists(const std::string& path);
+
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool MakeDirs(const std::string& path);
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { if (f) std::fclose(f); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// fopen on the resolved path; null when it cannot be opened.
+UniqueFile Open(const std::string& path, const char* mode);
+
+// Copies a file; with failIfExists an existing target is left alone and the copy fails.
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+
+// Moves a file; with replace an existing target (of any case) is replaced, otherwise the
+// move fails when the target exists. Works across file systems.
+bool MoveFile(const std::string& from, const std::string& to, bool replace);
+
+// Deletes a file (not a folder); true when it was there and is gone.
+bool DeleteFile(const std::string& path);
+
+// Names (not paths) of the regular files in `folder` whose names match `pattern`
+// ('*' and '?' wildcards, letter case ignored), sorted byte-wise. Folders are skipped.
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& pattern = "*");
+
+// Case-insensitive wildcard match of a file name.
+bool MatchesPattern(const std::string& name, const std::string& pattern);
+
+// Whole file into a string; false when it cannot be read.
+bool ReadAll(const std::string& path, std::string& out);
+// Creates or truncates the file with exactly `data`; false on any failure.
+bool WriteAll(const std::string& path, const std::string& data);
+
+// Folder part of a path without its trailing '/' ("" for a bare name), and the name part.
+std::string DirName(const std::string& path);
+std::string BaseName(const std::string& path);
+// Joins a folder and a name with exactly one '/'.
+std::string Join(const std::string& folder, const std::string& name);
+
+// Lower-cases ASCII letters only; other bytes stay as they are.
+std::string AsciiLower(std::string s);
+bool EqualNoCase(const std::string& a, const std::string& b);
+
+}  // namespace corvanta::FileSys

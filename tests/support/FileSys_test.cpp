@@ -1,0 +1,81 @@
+#include "support/FileSys.h"
+
+#include <gtest/gtest.h>
+
+#include "testsupport/TempDir.h"
+
+namespace fs = corvanta::FileSys;
+using corvanta::test::ReadFile;
+using corvanta::test::TempDir;
+using corvanta::test::WriteFile;
+
+TEST(FileSys, ExistingNameOfAnyCaseIsThatFile) {
+  TempDir dir;
+  WriteFile(dir / "Recv/BID7Head.DBF", "head");
+  EXPECT_TRUE(fs::FileExists(dir / "recv/bid7head.dbf"));
+  EXPECT_EQ(fs::Resolve(dir / "RECV/bid7head.dbf"), dir / "Recv/BID7Head.DBF");
+  std::string data;
+  ASSERT_TRUE(fs::ReadAll(dir / "recv/Bid7Head.dbf", data));
+  EXPECT_EQ(data, "head");
+  // A name that matches nothing is taken as given, under the resolved folder.
+  EXPECT_EQ(fs::Resolve(dir / "recv/NewFile.txt"), dir / "Recv/NewFile.txt");
+  EXPECT_FALSE(fs::FileExists(dir / "recv/NewFile.txt"));
+  EXPECT_TRUE(fs::DirectoryExists(dir / "RECV"));
+  EXPECT_FALSE(fs::FileExists(dir / "RECV"));
+}
+
+TEST(FileSys, TwoNamesDifferingInCase) {
+  TempDir dir;
+  WriteFile(dir / "data.dbf", "lower");
+  WriteFile(dir / "DATA.dbf", "upper");
+  // An exact match wins; otherwise the first in byte order ("DATA.dbf" < "data.dbf").
+  EXPECT_EQ(fs::Resolve(dir / "data.dbf"), dir / "data.dbf");
+  EXPECT_EQ(fs::Resolve(dir / "DATA.dbf"), dir / "DATA.dbf");
+  EXPECT_EQ(fs::Resolve(dir / "Data.DBF"), dir / "DATA.dbf");
+}
+
+TEST(FileSys, CopyMoveDeleteThroughAnyCase) {
+  TempDir dir;
+  WriteFile(dir / "A.DMT", "content");
+  WriteFile(dir / "target.DBF", "old");
+  EXPECT_FALSE(fs::CopyFile(dir / "a.dmt", dir / "TARGET.dbf", true));
+  EXPECT_EQ(ReadFile(dir / "target.DBF"), "old");
+  ASSERT_TRUE(fs::CopyFile(dir / "a.dmt", dir / "backup.dmt", true));
+  EXPECT_EQ(ReadFile(dir / "backup.dmt"), "content");
+
+  EXPECT_FALSE(fs::MoveFile(dir / "a.dmt", dir / "Target.dbf", false));
+  ASSERT_TRUE(fs::MoveFile(dir / "a.dmt", dir / "Target.dbf", true));
+  // The existing file of another case was replaced, not joined by a second one.
+  EXPECT_EQ(ReadFile(dir / "target.DBF"), "content");
+  EXPECT_FALSE(fs::FileExists(dir / "A.DMT"));
+  EXPECT_EQ(fs::ListFiles(dir.path()), (std::vector<std::string>{"backup.dmt", "target.DBF"}));
+
+  EXPECT_FALSE(fs::MoveFile(dir / "missing", dir / "x", true));
+  EXPECT_TRUE(fs::DeleteFile(dir / "BACKUP.DMT"));
+  EXPECT_FALSE(fs::DeleteFile(dir / "backup.dmt"));
+}
+
+TEST(FileSys, ScanSkipsFoldersAndMatchesWithoutCase) {
+  TempDir dir;
+  WriteFile(dir / "b.fnm", "x");
+  WriteFile(dir / "A.FNM", "x");
+  WriteFile(dir / "c.DMT", "x");
+  WriteFile(dir / "sub.fnm/inner.fnm", "x");
+  EXPECT_EQ(fs::ListFiles(dir.path(), "*.fnm"), (std::vector<std::string>{"A.FNM", "b.fnm"}));
+  EXPECT_EQ(fs::ListFiles(dir.path(), "*").size(), 3u);
+  EXPECT_TRUE(fs::ListFiles(dir / "nowhere", "*").empty());
+  EXPECT_TRUE(fs::MatchesPattern("bid7Head.dbf", "*head.DBF"));
+  EXPECT_TRUE(fs::MatchesPattern("x1.txt", "x?.txt"));
+  EXPECT_FALSE(fs::MatchesPattern("x12.txt", "x?.txt"));
+}
+
+TEST(FileSys, MakeDirsAndPaths) {
+  TempDir dir;
+  EXPECT_TRUE(fs::MakeDirs(dir / "a/b/c"));
+  EXPECT_TRUE(fs::MakeDirs(dir / "A/B"));  // already there under another case
+  EXPECT_FALSE(fs::DirectoryExists(dir / "A/B/c/d"));
+  EXPECT_EQ(fs::DirName("/x/y/z.dbf"), "/x/y");
+  EXPECT_EQ(fs::BaseName("/x/y/z.dbf"), "z.dbf");
+  EXPECT_EQ(fs::Join("/x/", "y"), "/x/y");
+  EXPECT_EQ(fs::Join("/x", "y"), "/x/y");
+}
