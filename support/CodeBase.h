@@ -1,0 +1,125 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The dBase engine's operations, as the program calls them: plain functions on 32-bit
+// handles and zero-terminated texts. The tables behind the handles are FoxPro-layout
+// ".dbf" files with an optional ".fpt" memo and ".cdx" compound index (support/dbase/).
+// Every call comes from one thread (the interface thread).
+
+namespace corvanta {
+
+using Code4 = std::uint32_t;  // a session handle; 0 = none
+using Data4 = std::uint32_t;  // a table handle; 0 = none
+struct Field4;                // a field handle is Field4*; nullptr = none
+
+// Results of the moving operations. Callers only test for kDbOk.
+inline constexpr int kDbOk = 0;        // a row is current after the call
+inline constexpr int kDbAfter = 2;     // seek: no row has the key; the row after it is current
+inline constexpr int kDbEof = 3;       // moved past the last row (or the table is empty)
+inline constexpr int kDbBof = 4;       // moved before the first row
+inline constexpr int kDbError = -1;    // bad handle, damaged file or failed write
+
+// One record of a tag list; a record of all zeros ends the list.
+struct Tag4Info {
+  const char* name;         // tag name, up to 10 characters
+  const char* expression;   // xBase key expression
+  const char* filter;       // always nullptr (no FOR filters)
+  std::int16_t unique;      // 0 or 1
+  std::int16_t descending;  // 0 or 1
+};
+
+// One entry of a field list. d4fieldInfo gives an engine-allocated array of them ended by
+// an entry whose name is nullptr; give it back with CodeBaseFree (or u4freeDefault).
+// d4create takes the same layout as the description of the table to make.
+struct Field4Info {
+  const char* name;    // field name as stored (upper case in files FoxPro wrote)
+  char type;           // C N F L D M I B T Y
+  std::uint16_t len;   // width in bytes
+  std::uint16_t dec;   // decimal places
+  std::uint16_t nulls; // always 0
+};
+
+// --- Moving and finding. Each takes the table handle; 0 or an unknown handle gives kDbError.
+// Before a move the current row's changes are written.
+
+// First row in the selected tag's order (natural order without a tag); kDbEof when empty.
+int d4top(Data4 table);
+// Moves `count` rows on (negative: back); kDbEof past the end, kDbBof before the start.
+int d4skip(Data4 table, std::int32_t count);
+// Last row in tag order; kDbEof when empty.
+int d4bottom(Data4 table);
+// Makes row `recno` (1-based, natural numbering) current; kDbEof when there is no such row.
+int d4go(Data4 table, std::int32_t recno);
+// The current row's number (0 when none); d4go returns to it.
+std::int32_t d4recNo(Data4 table);
+// Seeks the key text in the selected tag; kDbOk when a row has that key (a shorter text
+// matches as a prefix of the key). On a numeric tag the text is the number's decimal text.
+// kDbAfter: the next key's row is current; kDbEof: no key follows; kDbError: no tag selected.
+int d4seek(Data4 table, const char* key);
+// The next row (in tag order) with the same key as the current row; when the current row
+// does not have the key, the same as d4seek.
+int d4seekNext(Data4 table, const char* key);
+
+// --- Changing.
+
+// Appends an empty row (blanks, with every index tag updated) and makes it current.
+int d4appendBlank(Data4 table);
+// Marks the current row deleted (it stays visible until d4pack).
+int d4delete(Data4 table);
+// Removes the rows marked deleted, renumbers the rest, shortens the memo file's use
+// and rebuilds every tag. The table is positioned on no row afterwards.
+int d4pack(Data4 table);
+// Writes pending changes and closes the table; the handle is no longer valid.
+int d4close(Data4 table);
+
+// --- Structure.
+
+std::int16_t d4numFields(Data4 table);
+// The field list (see Field4Info); nullptr for a bad handle.
+Field4Info* d4fieldInfo(Data4 table);
+// 1-based position of the field (name matched without regard to case), 0 when the table
+// lacks it (reported through the session's error callback when code4errFieldName is on).
+int d4fieldNumber(Data4 table, const char* name);
+// The field's handle, valid while the table is open; nullptr when the table lacks it
+// (reported as for d4fieldNumber).
+Field4* d4field(Data4 table, const char* name);
+// The current row's value as stored, blank-padded to the field's width (blanks when no
+// row is current). Binary fields (I, B, T, Y) give their value as decimal text and a memo
+// field gives its memo text, so that replace() takes them back unchanged. The text stays
+// valid until the next f4str on the same table.
+const char* f4str(Field4* field);
+// The field's type letter; 0 for nullptr.
+char f4type(Field4* field);
+// The table's file name as opened (with its folder and ".dbf"); "" for a bad handle.
+const char* d4fileName(Data4 table);
+// Number of rows in the table, deleted ones included (not an original operation; tools and
+// tests use it). -1 for a bad handle.
+std::int32_t d4recCount(Data4 table);
+// 1 when the current row is marked deleted, else 0 (not an original operation).
+int d4deleted(Data4 table);
+
+// Creates (or replaces) a table from a field list ended by a nullptr name, with the tags
+// of an optional tag list, and opens it in natural order. The version byte follows from
+// the fields: 0x30 (Visual FoxPro) when any is I, B, T or Y; else 0xF5 (FoxPro 2.x) when
+// any is M; else 0x03. Not an original operation: tools and tests make tables with it.
+// 0 when the table cannot be made.
+Data4 d4create(Code4 session, const char* path, const Field4Info* fields, const Tag4Info* tags);
+
+// --- Session.
+
+// 0 switches off the report of unknown field names, 1 switches it on (the default). Gives
+// the previous setting.
+int code4errFieldName(Code4 session, int on);
+// Sets the function that reports errors of the session while code4errFieldName is on (an
+// unknown field name: the message names the field and the table). The window shows it in
+// a message box. Without one, reports are dropped.
+void code4setErrorCallback(Code4 session, std::function<void(const std::string& message)> report);
+
+// Frees a block the engine allocated (a field list). nullptr is ignored.
+void u4freeDefault(void* block);
+// The program's own: gives a block the engine allocated back through u4freeDefault.
+void CodeBaseFree(void* block);
+
+}  // namespace corvanta
