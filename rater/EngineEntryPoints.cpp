@@ -1,14 +1,15 @@
 #include "rater/EngineEntryPoints.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "support/FileSys.h"
 
 namespace corvanta {
-
-TEngineEntryPoints EngineEntryPoints;
 
 const char* const* EngineEntryPointNames() {
 #define CORVANTA_ENGINE_NAME(name, result, args) #name,
@@ -44,13 +45,25 @@ EngineLoad OpenEngineLibrary(const std::string& path) {
   EngineLoad result;
   // Anything of that name (a folder, say) counts as there, and the loader says why it fails.
   if (!FileSys::Exists(path)) return result;
-  errno = 0;
-  void* handle = dlopen(FileSys::Resolve(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-  const int error = errno;
+  const std::string file = FileSys::Resolve(path);
+  result.status = EngineLoad::Status::Failed;
+  // The loader does not say reliably why it failed: a file that cannot be read, or a folder,
+  // is told apart first; anything else that is no library of this system is ENOEXEC.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    result.error = errno;
+    return result;
+  }
+  struct stat st = {};
+  const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  ::close(fd);
+  if (folder) {
+    result.error = EISDIR;
+    return result;
+  }
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    result.status = EngineLoad::Status::Failed;
-    // The loader sets no error code for a file that is not a library of this system.
-    result.error = error ? error : ENOEXEC;
+    result.error = ENOEXEC;
     if (const char* text = dlerror()) result.detail = text;
     return result;
   }

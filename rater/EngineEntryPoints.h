@@ -68,9 +68,6 @@ inline bool CalculateOk(std::int32_t result) { return (result & 0xFF) != 0; }
 const char* const* EngineEntryPointNames();
 inline constexpr int kEngineEntryPointCount = 20;
 
-// The program's one table of engine entry points, bound at start-up and cleared at shut-down.
-extern TEngineEntryPoints EngineEntryPoints;
-
 // An open dlopen handle of an engine library; closes it when it goes.
 class EngineModule {
  public:
@@ -99,8 +96,9 @@ struct EngineLoad {
   std::string detail;   // the loader's own message when Failed
 };
 
-// dlopen of the library at path (resolved without regard to case). NotFound when no such
-// file exists; Failed with the error code otherwise (ENOEXEC when the loader names none).
+// dlopen of the library at path (resolved without regard to case). NotFound when nothing of
+// that name exists; Failed with the error code otherwise: the open's own (EACCES, say),
+// EISDIR for a folder, ENOEXEC for a file the loader refuses.
 EngineLoad OpenEngineLibrary(const std::string& path);
 
 // Binds every entry point by name, in binding order. On success table holds all 20; when

@@ -150,8 +150,10 @@ class TMainRateForm : public QMainWindow {
   TOneInstance* OneInstance = nullptr;
   TBrowseDlg* LMDBrowseDlg1 = nullptr;
 
-  // The program's state, as start-up leaves it for the cycle and the stages.
+  // The program's state, as start-up leaves it for the cycle and the stages. The engine's
+  // entry points are bound from EngineDll and live and go with it.
   EngineModule EngineDll;
+  TEngineEntryPoints EngineEntryPoints;
   std::int32_t EngineSession = 0;
   std::string RecvFolder;
   std::string FtpRecvDir;

@@ -111,7 +111,7 @@ void TMainRateForm::MakeFolders() {
 
 void TMainRateForm::FormDestroy() {
   tmrMain->stop();
-  if (FEngineSessionOpen) EngineEntryPoints.CloseZOVRating(EngineSession);
+  if (FEngineSessionOpen && EngineEntryPoints.CloseZOVRating) EngineEntryPoints.CloseZOVRating(EngineSession);
   FEngineSessionOpen = false;
   CloseDbfSession();
   if (EngineDll) {
