@@ -50,6 +50,16 @@ QLineEdit* ResultBox(QWidget* parent, const char* name) {
   return e;
 }
 
+// The Setup tab's three groups must fit the 351-pixel client area with the tab bar.
+void Compact(QBoxLayout* page) {
+  page->setContentsMargins(4, 4, 4, 4);
+  page->setSpacing(4);
+}
+void Compact(QGridLayout* grid) {
+  grid->setContentsMargins(6, 4, 6, 4);
+  grid->setVerticalSpacing(3);
+}
+
 void ChainTabOrder(std::initializer_list<QWidget*> widgets) {
   QWidget* previous = nullptr;
   for (QWidget* w : widgets) {
@@ -101,9 +111,11 @@ void TMainRateForm::BuildComponents() {
 QWidget* TMainRateForm::BuildSetupTab() {
   TabSheet1 = Named(new QWidget, "TabSheet1");
   auto* page = new QVBoxLayout(TabSheet1);
+  Compact(page);
 
   auto* smtp = new QGroupBox(QStringLiteral("SMTP"), TabSheet1);
   auto* sg = new QGridLayout(smtp);
+  Compact(sg);
   ebxUserID = Edit(smtp, "ebxUserID");
   ebxHost = Edit(smtp, "ebxHost");
   ebxPort = Edit(smtp, "ebxPort");
@@ -122,6 +134,7 @@ QWidget* TMainRateForm::BuildSetupTab() {
 
   auto* models = new QGroupBox(QStringLiteral("Ostrel Models"), TabSheet1);
   auto* mg = new QGridLayout(models);
+  Compact(mg);
   ebxHistorical = Edit(models, "ebxHistorical");
   ebxMarginal = Edit(models, "ebxMarginal");
   ebxFuture = Edit(models, "ebxFuture");
@@ -135,6 +148,7 @@ QWidget* TMainRateForm::BuildSetupTab() {
 
   auto* dirs = new QGroupBox(TabSheet1);
   auto* dg = new QGridLayout(dirs);
+  Compact(dg);
   ebxReceiveDir = Edit(dirs, "ebxReceiveDir");
   btnRecvDir = Named(new QPushButton(QStringLiteral("..."), dirs), "btnRecvDir");
   btnRecvDir->setAutoDefault(true);
@@ -176,8 +190,10 @@ QWidget* TMainRateForm::BuildDebugTab() {
 QWidget* TMainRateForm::BuildRateTestTab() {
   TabSheet3 = Named(new QWidget, "TabSheet3");
   auto* page = new QVBoxLayout(TabSheet3);
+  Compact(page);
   auto* group = new QGroupBox(TabSheet3);
   auto* g = new QGridLayout(group);
+  Compact(g);
 
   ebxPostalFrom = Edit(group, "ebxPostalFrom");
   ebxPostalTo = Edit(group, "ebxPostalTo");
@@ -207,7 +223,7 @@ QWidget* TMainRateForm::BuildRateTestTab() {
   cityLayout->setContentsMargins(0, 0, 0, 0);
   cityLayout->addWidget(ebxCity);
   cityLayout->addWidget(ebxCountryCode);
-  ebxCountryCode->setFixedWidth(ebxCountryCode->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 10);
+  ebxCountryCode->setFixedWidth(ebxCountryCode->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 12);
   addRow(Label(group, "To City / Country Code", ebxCity), cityRow);
   auto* billLabel = Label(group, kBillOptCaption, ebxBillOpt);
   billLabel->setWordWrap(true);
