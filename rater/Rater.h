@@ -10,6 +10,7 @@
 #include "rater/OneInstance.h"
 #include "rater/TrayImages.h"
 #include "support/Clock.h"
+#include "support/CodeBase.h"
 #include "support/MessLog.h"
 
 class QAction;
@@ -40,10 +41,10 @@ inline constexpr const char* kDefaultCostModelSource = "ot_local";
 
 // What the window is handed instead of reaching for the platform itself.
 struct TFormSeams {
-  std::string ProgramFolder;                  // folder of the executable, with or without '/'
-  std::shared_ptr<corvanta::Dialogs> Dialogs;   // null: real Qt dialogs
-  std::shared_ptr<const corvanta::Clock> Clock; // null: the system clock
-  std::unique_ptr<TOneInstance> OneInstance;  // null: a guard that holds nothing
+  std::string ProgramFolder;                     // the executable's folder, with or without '/'
+  std::shared_ptr<corvanta::Dialogs> Dialogs;    // null: real Qt dialogs
+  std::shared_ptr<const corvanta::Clock> Clock;  // null: the system clock
+  std::unique_ptr<TOneInstance> OneInstance;     // null: a guard that holds nothing
 };
 
 // The program's one window and its state: a control panel behind a tray icon, while the
@@ -63,9 +64,7 @@ class TMainRateForm : public QMainWindow {
   const std::string& ProgramFolder() const { return FProgramFolder; }
   Dialogs& Dialog() const { return *FDialogs; }
 
-  // Start-up, shut-down and settings.
-  void FormCreate();
-  void FormDestroy();
+  // Start-up and settings.
   EngineModule LoadRatingEngine(const std::string& path);
   void EnsureIndexes();
   void LoadSettings();
@@ -94,6 +93,9 @@ class TMainRateForm : public QMainWindow {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Start-up and shut-down, run by the constructor and the destructor.
+  void FormCreate();
+  void FormDestroy();
   void BuildComponents();
   QWidget* BuildSetupTab();
   QWidget* BuildDebugTab();
@@ -151,9 +153,11 @@ class TMainRateForm : public QMainWindow {
   TBrowseDlg* LMDBrowseDlg1 = nullptr;
 
   // The program's state, as start-up leaves it for the cycle and the stages. The engine's
-  // entry points are bound from EngineDll and live and go with it.
+  // entry points are bound from EngineDll and live and go with it; DbfSession is the one
+  // dBase session, open from start-up to shut-down.
   EngineModule EngineDll;
   TEngineEntryPoints EngineEntryPoints;
+  Code4 DbfSession = 0;
   std::int32_t EngineSession = 0;
   std::string RecvFolder;
   std::string FtpRecvDir;
