@@ -146,19 +146,34 @@ TEST_F(MailTest, LoginFollowsWhatTheServerOffers) {
   }
 }
 
-TEST_F(MailTest, RefusedLoginGivesTheServersReplyWithoutThePassword) {
-  server_.Configure(SmtpServerConfig().User("clerk", "right"));
-  std::string file = dir_ / "report.txt";
-  test::WriteFile(file, "data");
-  std::string status;
-  SendMailEx("clerk", "wrong-secret", kLocalhost, server_.port(), kSender, {"ann@a.test"}, nullptr, "S", "B",
-             nullptr, file, status);
-  EXPECT_EQ(status, "535 5.7.8 Authentication credentials invalid");
-  EXPECT_EQ(status.find("wrong-secret"), std::string::npos);
-  EXPECT_EQ(status.find(mime::Base64("wrong-secret")), std::string::npos);
+TEST_F(MailTest, FailedLoginGivesAStatusWithoutThePassword) {
+  struct Case {
+    const char* what;
+    SmtpServerConfig config;
+    std::string status;
+    Lines commands;
+  };
+  const std::vector<Case> cases = {
+      {"refused", SmtpServerConfig().User("clerk", "right"), "535 5.7.8 Authentication credentials invalid",
+       {"EHLO", "NOOP", "AUTH", "QUIT"}},
+      {"server hangs up", SmtpServerConfig().User("clerk", "right").CloseOnAuth(),
+       "Connection closed by the server during login", {"EHLO", "NOOP", "AUTH"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.Configure(c.config);
+    std::string file = dir_ / "report.txt";
+    test::WriteFile(file, "data");
+    std::string status;
+    SendMailEx("clerk", "wrong-secret", kLocalhost, server_.port(), kSender, {"ann@a.test"}, nullptr, "S", "B",
+               nullptr, file, status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(status.find("wrong-secret"), std::string::npos);
+    EXPECT_EQ(status.find(mime::Base64("wrong-secret")), std::string::npos);
+    EXPECT_EQ(server_.Sessions().back().Commands(), c.commands);
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
   EXPECT_TRUE(server_.Messages().empty());
-  EXPECT_EQ(server_.Sessions().back().Commands(), (Lines{"EHLO", "NOOP", "AUTH", "QUIT"}));
-  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(MailTest, RefusedRecipientGivesTheServersReplyAndSendsNothing) {

@@ -75,4 +75,55 @@ std::string FromBase64(const std::string& text) {
   return QByteArray::fromBase64(QByteArray::fromStdString(text)).toStdString();
 }
 
+namespace {
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// =XX escapes decoded; a lone "=" at a line end is a soft break.
+std::string DecodeEscapes(const std::string& text, bool underscoreIsBlank) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '=' && text.compare(i + 1, 2, "\r\n") == 0) {
+      i += 2;
+    } else if (text[i] == '=' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else if (underscoreIsBlank && text[i] == '_') {
+      out += ' ';
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::string FromQuotedPrintable(const std::string& text) { return DecodeEscapes(text, false); }
+
+std::string DecodeHeaderWords(const std::string& value) {
+  std::string out;
+  std::size_t pos = 0;
+  bool lastWasWord = false;
+  while (pos < value.size()) {
+    std::size_t open = value.find("=?", pos);
+    std::size_t q = open == std::string::npos ? open : value.find("?Q?", open);
+    std::size_t close = q == std::string::npos ? q : value.find("?=", q + 3);
+    if (close == std::string::npos) {
+      out += value.substr(pos);
+      break;
+    }
+    std::string between = value.substr(pos, open - pos);
+    // Blanks between two encoded words are not part of the text (RFC 2047 6.2).
+    if (!(lastWasWord && between.find_first_not_of(" ") == std::string::npos)) out += between;
+    out += DecodeEscapes(value.substr(q + 3, close - q - 3), true);
+    pos = close + 2;
+    lastWasWord = true;
+  }
+  return out;
+}
+
 }  // namespace corvanta::test

@@ -23,5 +23,9 @@ MailText ParseMail(const std::string& text);
 std::vector<MailText> MimeParts(const MailText& multipart);
 // Base64 decoded; line breaks ignored.
 std::string FromBase64(const std::string& text);
+// Quoted-printable decoded: soft breaks removed, =XX turned back into bytes.
+std::string FromQuotedPrintable(const std::string& text);
+// An unfolded header value with its RFC 2047 Q-encoded words decoded (blanks between words dropped).
+std::string DecodeHeaderWords(const std::string& value);
 
 }  // namespace corvanta::test

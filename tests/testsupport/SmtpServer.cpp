@@ -129,6 +129,7 @@ void SmtpServer::Configure(const SmtpServerConfig& config) {
   if (config.authMechanisms) json.insert("auth_mechanisms", Strings(*config.authMechanisms));
   json.insert("refuse_ehlo", config.refuseEhlo);
   json.insert("refused_recipients", Strings(config.refusedRecipients));
+  json.insert("close_on_auth", config.closeOnAuth);
   WriteFile(dir_ / "config.json", QJsonDocument(json).toJson().toStdString());
 }
 

@@ -17,6 +17,7 @@ struct SmtpServerConfig {
   std::optional<std::vector<std::string>> authMechanisms;   // listed by EHLO; none given = LOGIN PLAIN
   bool refuseEhlo = false;                                  // 502 to EHLO, so the client uses HELO
   std::vector<std::string> refusedRecipients;               // RCPT answers 550 for these
+  bool closeOnAuth = false;                                 // hang up at AUTH
 
   SmtpServerConfig& User(const std::string& login, const std::string& password) {
     users[login] = password;
@@ -32,6 +33,10 @@ struct SmtpServerConfig {
   }
   SmtpServerConfig& RefuseEhlo() {
     refuseEhlo = true;
+    return *this;
+  }
+  SmtpServerConfig& CloseOnAuth() {
+    closeOnAuth = true;
     return *this;
   }
   SmtpServerConfig& RefuseRecipient(const std::string& address) {

@@ -13,6 +13,7 @@ reply. FOLDER/config.json, read at each new connection, sets what the server acc
   auth_mechanisms     the AUTH mechanisms EHLO lists (default: aiosmtpd's LOGIN PLAIN); [] = no AUTH line
   refuse_ehlo         answer EHLO with 502, so the client has to use HELO
   refused_recipients  addresses that RCPT refuses with 550
+  close_on_auth       hang up when the client sends AUTH
 The server ends with SIGTERM, or by itself when the process that started it is gone.
 """
 import asyncio
@@ -86,6 +87,13 @@ class Handler:
         self.log.add("HELO", arg=hostname)
         session.host_name = hostname
         return "250 " + server.hostname
+
+    async def handle_AUTH(self, server, session, envelope, args):
+        if not self.config.get("close_on_auth"):
+            return MISSING
+        self.log.add("AUTH", mechanism=args[0], accepted=False)
+        server.transport.close()
+        return None
 
     async def handle_NOOP(self, server, session, envelope, arg):
         self.log.add("NOOP")
