@@ -77,6 +77,7 @@ int CurlSmtp::Socket() const {
 std::optional<std::string> CurlSmtp::Send(const std::string& from, const std::vector<std::string>& to,
                                           const std::string& message) {
   if (setupError_) return setupError_;
+  if (to.empty()) return "No recipient for the mail";
   recipients_.reset();
   for (const std::string& address : to) {
     curl_slist* head = recipients_.release();

@@ -31,7 +31,8 @@ class CurlSmtp {
   // The socket of the open connection, -1 when there is none.
   int Socket() const;
   // The mail transaction, on the open connection or a new one: MAIL FROM, RCPT TO for each
-  // address, DATA with the message (not dot-stuffed). Empty on success; otherwise the status text.
+  // address (at least one), DATA with the message (not dot-stuffed). Empty on success; otherwise
+  // the status text.
   std::optional<std::string> Send(const std::string& from, const std::vector<std::string>& to,
                                   const std::string& message);
 

@@ -56,7 +56,8 @@ std::string Deliver(const std::string& userName, const std::string& password, co
   CurlSmtp smtp(host, port);
   if (!userName.empty()) {
     // libcurl answers an empty password with "=", which servers refuse (RFC 4954 wants an
-    // empty line), so the login runs here, between the connection and the transaction.
+    // empty line). So libcurl gets no credentials: it connects, the login runs here on its
+    // socket, and the mail then goes over that same connection.
     if (std::optional<std::string> failure = smtp.Connect()) return *failure;
     if (smtp.OffersAuthLogin()) {
       int socket = smtp.Socket();
