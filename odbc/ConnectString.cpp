@@ -1,6 +1,7 @@
 #include "odbc/ConnectString.h"
 
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION  // Debian's header keeps the template bodies behind this
 #include <SimpleIni.h>
 
 #include <list>
@@ -34,6 +35,29 @@ std::string ConnectStringFromFile(const std::string& fileName) {
     result += name + "=" + value;
   }
   return result;
+}
+
+std::string BuildConnectString(const std::string& dataSource, const std::string& user,
+                               const std::string& password, const std::string& database,
+                               TDriverKind kind, const std::string& driverName,
+                               const std::string& extraText) {
+  std::string s;
+  if (!dataSource.empty() && FileSys::FileExists(dataSource)) s = ConnectStringFromFile(dataSource);
+  if (s.empty()) {
+    AddConnectPair(s, "DSN", dataSource);
+    AddConnectPair(s, "DRIVER", "{" + driverName + "}");
+    const char* databaseKey = (kind == dkOracle || kind == dkCodeBase) ? "DBQ"
+                              : kind == dkFoxPro                       ? "SourceDB"
+                                                                       : "Database";
+    AddConnectPair(s, databaseKey, database);
+  }
+  AddConnectPair(s, "UID", user);
+  AddConnectPair(s, "PWD", password);
+  if (!extraText.empty()) {
+    if (!s.empty()) s += ";";
+    s += extraText;
+  }
+  return s;
 }
 
 }  // namespace corvanta

@@ -6,7 +6,6 @@
 #include "odbc/ConnectString.h"
 #include "odbc/ODBCStatement.h"
 #include "odbc/PlatformHooks.h"
-#include "support/FileSys.h"
 #include "support/MessLog.h"
 
 namespace corvanta {
@@ -105,22 +104,8 @@ bool TODBC::Connect(const std::string& dataSource, const std::string& user,
 SQLRETURN TODBC::ConnectByString(const std::string& dataSource, const std::string& user,
                                  const std::string& password, const std::string& database,
                                  const std::string& driverName, const std::string& extraText) {
-  std::string s;
-  if (!dataSource.empty() && FileSys::FileExists(dataSource)) s = corvanta::ConnectStringFromFile(dataSource);
-  if (s.empty()) {
-    AddConnectPair(s, "DSN", dataSource);
-    AddConnectPair(s, "DRIVER", "{" + driverName + "}");
-    const char* databaseKey = (FDriverKind == dkOracle || FDriverKind == dkCodeBase) ? "DBQ"
-                              : FDriverKind == dkFoxPro                            ? "SourceDB"
-                                                                                   : "Database";
-    AddConnectPair(s, databaseKey, database);
-  }
-  AddConnectPair(s, "UID", user);
-  AddConnectPair(s, "PWD", password);
-  if (!extraText.empty()) {
-    if (!s.empty()) s += ";";
-    s += extraText;
-  }
+  std::string s =
+      BuildConnectString(dataSource, user, password, database, FDriverKind, driverName, extraText);
 
   constexpr SQLSMALLINT kOutSize = 1023;
   SQLCHAR out[kOutSize] = {};
@@ -129,8 +114,6 @@ SQLRETURN TODBC::ConnectByString(const std::string& dataSource, const std::strin
                                            out, kOutSize, &outLength, SQL_DRIVER_NOPROMPT);
   const auto length = std::clamp<SQLSMALLINT>(outLength, 0, kOutSize - 1);
   FConnectString.assign(reinterpret_cast<const char*>(out), static_cast<std::size_t>(length));
-  // The text held the password; do not leave it lying in freed memory.
-  std::fill(s.begin(), s.end(), '\0');
   return rc;
 }
 

@@ -1,6 +1,7 @@
 #include "odbc/odbcini.h"
 
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION  // Debian's header keeps the template bodies behind this
 #include <SimpleIni.h>
 
 #include "support/FileSys.h"
