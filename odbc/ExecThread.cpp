@@ -4,37 +4,55 @@
 
 namespace corvanta {
 
-void TResultCell::Store(std::int32_t value) {
+TMyThread::TMyThread() : FThread([this] { Execute(); }) {}
+
+TMyThread::~TMyThread() {
   {
-    // Stored under the lock, so a waiter cannot miss it between its check and its sleep.
     std::lock_guard<std::mutex> lock(FMutex);
-    FValue.store(value, std::memory_order_release);
+    FQuit = true;
   }
-  FStored.notify_all();
+  FChanged.notify_all();
+  FThread.join();
 }
 
-bool TResultCell::WaitFor(std::chrono::milliseconds timeout) {
+void TMyThread::Start(SQLHSTMT statement, std::string sql) {
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FStmt = statement;
+    FSQL = std::move(sql);
+    FResult.store(kPending, std::memory_order_relaxed);
+    FHasJob = true;
+  }
+  FChanged.notify_all();
+}
+
+bool TMyThread::WaitFor(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(FMutex);
-  return FStored.wait_for(lock, timeout, [this] { return Load() != kPending; });
-}
-
-TMyThread::TMyThread(TResultCell& result, SQLHSTMT statement, std::string sql)
-    : FStmt(statement), FSQL(std::move(sql)), FResult(result), FThread([this] { Execute(); }) {}
-
-TMyThread::~TMyThread() { WaitFor(); }
-
-void TMyThread::WaitFor() {
-  if (FThread.joinable()) FThread.join();
+  return FChanged.wait_for(lock, timeout, [this] { return Result() != kPending; });
 }
 
 void TMyThread::Execute() {
-  std::int32_t rc = SQL_ERROR;
-  try {
-    rc = ODBCEntryPoints.SQLExecDirect(FStmt, reinterpret_cast<SQLCHAR*>(FSQL.data()), SQL_NTS);
-  } catch (...) {
-    rc = SQL_ERROR;
+  std::unique_lock<std::mutex> lock(FMutex);
+  for (;;) {
+    FChanged.wait(lock, [this] { return FHasJob || FQuit; });
+    if (FQuit) return;
+    FHasJob = false;
+    const SQLHSTMT statement = FStmt;
+    std::string sql = std::move(FSQL);
+    lock.unlock();
+
+    std::int32_t rc = SQL_ERROR;
+    try {
+      rc = ODBCEntryPoints.SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+    } catch (...) {
+      rc = SQL_ERROR;
+    }
+
+    lock.lock();
+    // Stored under the lock, so a waiter cannot miss it between its check and its sleep.
+    FResult.store(rc, std::memory_order_release);
+    FChanged.notify_all();
   }
-  FResult.Store(rc);
 }
 
 }  // namespace corvanta

@@ -11,42 +11,38 @@
 
 namespace corvanta {
 
-// The return code of one threaded execution: stored once by the worker (release order),
-// read by the interface thread (acquire order), which can wait for it with a time limit.
-class TResultCell {
+// The worker thread of one statement: runs its SQLExecDirect calls one at a time, each
+// handed over by Start, and stores each return code (SQL_ERROR when the call raises) into
+// its result cell. The cell is an atomic 32-bit integer, stored with release order after
+// the call has returned and read with acquire order, so whatever the driver did on the
+// worker is visible once the result is. The constructor starts the thread (and throws
+// std::system_error when none can be made); the destructor ends it.
+class TMyThread {
  public:
   static constexpr std::int32_t kPending = -99;  // no ODBC return code
 
-  void Store(std::int32_t value);
-  std::int32_t Load() const { return FValue.load(std::memory_order_acquire); }
-  // Waits until a value is stored or the time is up; true when one is stored.
-  bool WaitFor(std::chrono::milliseconds timeout);
-
- private:
-  std::atomic<std::int32_t> FValue{kPending};
-  std::mutex FMutex;
-  std::condition_variable FStored;
-};
-
-// A worker thread that runs one SQLExecDirect and stores its return code (SQL_ERROR when
-// the call raises) into the result cell. Started by the constructor (which throws
-// std::system_error when no thread can be made); the destructor waits for it to end.
-class TMyThread {
- public:
-  TMyThread(TResultCell& result, SQLHSTMT statement, std::string sql);
+  TMyThread();
   ~TMyThread();
   TMyThread(const TMyThread&) = delete;
   TMyThread& operator=(const TMyThread&) = delete;
 
-  // Waits until the worker has ended.
-  void WaitFor();
+  // Hands one execution to the worker; the result is pending until it has run. Only when
+  // the previous result is in.
+  void Start(SQLHSTMT statement, std::string sql);
+  std::int32_t Result() const { return FResult.load(std::memory_order_acquire); }
+  // Waits until the result is in or the time is up; true when it is in.
+  bool WaitFor(std::chrono::milliseconds timeout);
 
  private:
   void Execute();
 
-  SQLHSTMT FStmt;
+  std::mutex FMutex;
+  std::condition_variable FChanged;  // a job handed over, a result stored, or the end asked
+  std::atomic<std::int32_t> FResult{kPending};
+  bool FHasJob = false;
+  bool FQuit = false;
+  SQLHSTMT FStmt = nullptr;
   std::string FSQL;  // the worker's own copy of the text
-  TResultCell& FResult;
   std::thread FThread;
 };
 

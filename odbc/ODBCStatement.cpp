@@ -162,19 +162,20 @@ bool TODBCStatement::DoSQL(const std::string& sql, bool forceFetch, bool prepare
 std::int32_t TODBCStatement::ExecDirectThreaded(const std::string& sql) {
   FCancel = false;
   if (!FAllocated) return SQL_INVALID_HANDLE;
-  TResultCell result;
   try {
-    TMyThread worker(result, FStmt, sql);
-    while (result.Load() == TResultCell::kPending) {
-      HandlePendingMessages();
-      if (FCancel) dm.SQLCancel(FStmt);
-      result.WaitFor(kMessageInterval);
-    }
-    worker.WaitFor();
+    // One worker per statement, kept for its next executions: making a thread per
+    // execution costs more than a round trip to a local server.
+    if (!FWorker) FWorker = std::make_unique<TMyThread>();
   } catch (const std::system_error&) {
     return SQL_ERROR;  // no worker could be made: nothing ran
   }
-  return result.Load();
+  FWorker->Start(FStmt, sql);
+  while (FWorker->Result() == TMyThread::kPending) {
+    HandlePendingMessages();
+    if (FCancel) dm.SQLCancel(FStmt);
+    FWorker->WaitFor(kMessageInterval);
+  }
+  return FWorker->Result();
 }
 
 bool TODBCStatement::dbSkip(TFetchDirection direction, std::int32_t offset) {

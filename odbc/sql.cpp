@@ -96,8 +96,11 @@ std::string TSql::QuoteName(const std::string& name) const {
 
 std::string TSql::WrittenValue(std::size_t index) const {
   const std::string& text = FValues[index];
-  if (FQuoted[index] || text.empty()) return "'" + EscapeValue(text) + "'";
-  return text;
+  if (!FQuoted[index] && !text.empty()) return text;
+  std::string literal(1, '\'');
+  literal += EscapeValue(text);
+  literal += '\'';
+  return literal;
 }
 
 std::string TSql::BuildUpdate(const std::string& prefix, const std::string& where) const {
@@ -142,8 +145,8 @@ std::string SqlFloatText(double value) {
   std::string text = value < 0 ? "-" : "";
   if (exponent < -5 || exponent >= 15) {
     text += digits.substr(0, 1);
-    if (digits.size() > 1) text += "." + digits.substr(1);
-    text += "E" + std::to_string(exponent);
+    if (digits.size() > 1) text.append(".").append(digits, 1);
+    text.append("E").append(std::to_string(exponent));
   } else if (exponent >= 0) {
     const auto whole = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= whole) {

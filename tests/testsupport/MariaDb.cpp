@@ -14,6 +14,7 @@
 
 #include "odbc/ODBCStatement.h"
 #include "support/FileSys.h"
+#include "support/Format.h"
 
 extern char** environ;
 
@@ -98,7 +99,7 @@ TestDatabase::TestDatabase() : server_(MariaDbServer::Run()) {
     return;
   }
   static std::atomic<int> counter{0};
-  name_ = "t" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+  name_ = Format("t%d_%d", static_cast<int>(::getpid()), ++counter);
   if (!server_->Admin("CREATE DATABASE " + name_) ||
       !server_->AdminFile(SourceDir() + "/db/schema.sql", name_)) {
     ADD_FAILURE() << "cannot make the test database " << name_;
