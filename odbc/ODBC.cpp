@@ -1,9 +1,9 @@
 #include "odbc/ODBC.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "odbc/ConnectString.h"
+#include "odbc/Diagnostics.h"
 #include "odbc/ODBCStatement.h"
 #include "odbc/PlatformHooks.h"
 #include "support/MessLog.h"
@@ -16,14 +16,6 @@ namespace {
 
 auto& dm = ODBCEntryPoints;
 
-SQLPOINTER IntegerAttr(SQLULEN value) { return reinterpret_cast<SQLPOINTER>(value); }
-
-// Text of a zero-terminated buffer, at most `limit` characters.
-std::string BufferText(const SQLCHAR* buffer, std::size_t limit) {
-  const char* s = reinterpret_cast<const char*>(buffer);
-  return std::string(s, ::strnlen(s, limit));
-}
-
 }  // namespace
 
 TODBC::TODBC(const std::string& driverManager) {
@@ -33,7 +25,7 @@ TODBC::TODBC(const std::string& driverManager) {
     FEnv = nullptr;
     return;
   }
-  dm.SQLSetEnvAttr(FEnv, SQL_ATTR_ODBC_VERSION, IntegerAttr(SQL_OV_ODBC3), 0);
+  dm.SQLSetEnvAttr(FEnv, SQL_ATTR_ODBC_VERSION, SQLIntegerAttr(SQL_OV_ODBC3), 0);
 }
 
 TODBC::~TODBC() {
@@ -62,16 +54,16 @@ bool TODBC::Connect(const std::string& dataSource, const std::string& user,
     FConn = nullptr;
     return false;
   }
-  CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_LOGIN_TIMEOUT, IntegerAttr(5), 0));
+  CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_LOGIN_TIMEOUT, SQLIntegerAttr(5), 0));
   DetectDriverKind(driverName);
   if (!database.empty() && FDriverKind != dkCodeBase)
     CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_CURRENT_CATALOG,
                                     const_cast<char*>(database.c_str()), SQL_NTS));
-  dm.SQLSetConnectAttr(FConn, SQL_ATTR_METADATA_ID, IntegerAttr(SQL_FALSE), SQL_IS_UINTEGER);
+  dm.SQLSetConnectAttr(FConn, SQL_ATTR_METADATA_ID, SQLIntegerAttr(SQL_FALSE), SQL_IS_UINTEGER);
   if (manualCommit)
-    CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_AUTOCOMMIT, IntegerAttr(SQL_AUTOCOMMIT_OFF),
+    CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_AUTOCOMMIT, SQLIntegerAttr(SQL_AUTOCOMMIT_OFF),
                                     SQL_IS_INTEGER));
-  CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_ODBC_CURSORS, IntegerAttr(SQL_CUR_USE_IF_NEEDED),
+  CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_ODBC_CURSORS, SQLIntegerAttr(SQL_CUR_USE_IF_NEEDED),
                                   SQL_IS_INTEGER));
 
   SQLRETURN rc = SQL_ERROR;
@@ -201,22 +193,11 @@ void TODBC::CheckError(SQLRETURN rc) {
 bool TODBC::GetErrorText(SQLSMALLINT record, std::string& text) {
   text.clear();
   if (!FConn) return false;
-  SQLCHAR state[6] = {};
-  SQLCHAR message[512] = {};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  SQLRETURN rc = dm.SQLGetDiagRec(SQL_HANDLE_DBC, FConn, record, state, &native, message, sizeof message, &length);
-  const std::string sqlState = BufferText(state, 5);
-  if (SQLSucceeded(rc) && sqlState == "HY000") {
-    message[0] = 0;
-    rc = dm.SQLGetDiagField(SQL_HANDLE_DBC, FConn, record, SQL_DIAG_MESSAGE_TEXT, message, sizeof message, &length);
-  }
-  bool result = false;
-  if (SQLSucceeded(rc) && sqlState != "IM001") {
-    text = BufferText(message, 511) + ". State:  " + sqlState;
-    result = true;
-  }
-  CheckConnectionLost(sqlState, text);
+  std::string state, message;
+  const SQLRETURN rc = ReadDiagRecord(SQL_HANDLE_DBC, FConn, record, state, message);
+  const bool result = SQLSucceeded(rc) && state != "IM001";
+  if (result) text = message + ". State:  " + state;
+  CheckConnectionLost(state, text);
   return result;
 }
 

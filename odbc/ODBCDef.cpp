@@ -62,6 +62,11 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
+std::string BufferText(const SQLCHAR* buffer, std::size_t limit) {
+  const char* s = reinterpret_cast<const char*>(buffer);
+  return std::string(s, ::strnlen(s, limit));
+}
+
 std::string BufToStr(const TodBytes& buffer) {
   const auto zero = std::find(buffer.begin(), buffer.end(), std::uint8_t{0});
   return TrimControl(std::string(buffer.begin(), zero));

@@ -53,6 +53,10 @@ void ReleaseODBC(void* handle);
 
 // An ODBC call succeeded: SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
 inline bool SQLSucceeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+// An integer attribute value as SQLSetEnvAttr, SQLSetConnectAttr and SQLSetStmtAttr take it.
+inline SQLPOINTER SQLIntegerAttr(SQLULEN value) { return reinterpret_cast<SQLPOINTER>(value); }
+// The text of a zero-terminated character buffer, at most `limit` characters.
+std::string BufferText(const SQLCHAR* buffer, std::size_t limit);
 
 // The bytes up to the first zero byte (all of them without one), with leading and trailing
 // characters of code 32 or below removed.

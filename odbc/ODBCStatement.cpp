@@ -1,10 +1,9 @@
 #include "odbc/ODBCStatement.h"
 
 #include <algorithm>
-#include <cstring>
 #include <system_error>
 
-#include "odbc/ExecThread.h"
+#include "odbc/Diagnostics.h"
 #include "odbc/PlatformHooks.h"
 #include "odbc/SqlWords.h"
 #include "support/Format.h"
@@ -15,8 +14,6 @@ namespace corvanta {
 namespace {
 
 auto& dm = ODBCEntryPoints;
-
-SQLPOINTER IntegerAttr(SQLULEN value) { return reinterpret_cast<SQLPOINTER>(value); }
 
 // While a statement executes, the window is served at least this often.
 constexpr std::chrono::milliseconds kMessageInterval{20};
@@ -78,13 +75,13 @@ bool TODBCStatement::AllocCursor(bool readOnly) {
   FAllocated = true;
 
   if (readOnly) {
-    CheckError(dm.SQLSetStmtAttr(FStmt, SQL_ATTR_CONCURRENCY, IntegerAttr(SQL_CONCUR_READ_ONLY), 0));
+    CheckError(dm.SQLSetStmtAttr(FStmt, SQL_ATTR_CONCURRENCY, SQLIntegerAttr(SQL_CONCUR_READ_ONLY), 0));
   } else {
     for (SQLULEN concurrency : {SQL_CONCUR_ROWVER, SQL_CONCUR_VALUES, SQL_CONCUR_LOCK})
-      if (dm.SQLSetStmtAttr(FStmt, SQL_ATTR_CONCURRENCY, IntegerAttr(concurrency), 0) != SQL_ERROR) break;
+      if (dm.SQLSetStmtAttr(FStmt, SQL_ATTR_CONCURRENCY, SQLIntegerAttr(concurrency), 0) != SQL_ERROR) break;
   }
-  dm.SQLSetStmtAttr(FStmt, SQL_ATTR_METADATA_ID, IntegerAttr(SQL_FALSE), SQL_IS_UINTEGER);
-  CheckError(dm.SQLSetStmtAttr(FStmt, SQL_ATTR_CURSOR_TYPE, IntegerAttr(SQL_CURSOR_DYNAMIC), 0));
+  dm.SQLSetStmtAttr(FStmt, SQL_ATTR_METADATA_ID, SQLIntegerAttr(SQL_FALSE), SQL_IS_UINTEGER);
+  CheckError(dm.SQLSetStmtAttr(FStmt, SQL_ATTR_CURSOR_TYPE, SQLIntegerAttr(SQL_CURSOR_DYNAMIC), 0));
 
   // Drivers write the cursor type as a full SQLULEN whatever length is asked for.
   auto readCursorType = [this] {
@@ -96,7 +93,7 @@ bool TODBCStatement::AllocCursor(bool readOnly) {
   if (kind == dkOracle || kind == dkMySQL) {
     const SQLULEN type = readCursorType();
     if ((type == SQL_CURSOR_KEYSET_DRIVEN && kind == dkOracle) || (type == SQL_CURSOR_STATIC && kind == dkMySQL))
-      CheckError(dm.SQLSetStmtAttr(FStmt, SQL_ATTR_CURSOR_TYPE, IntegerAttr(SQL_CURSOR_FORWARD_ONLY), 0));
+      CheckError(dm.SQLSetStmtAttr(FStmt, SQL_ATTR_CURSOR_TYPE, SQLIntegerAttr(SQL_CURSOR_FORWARD_ONLY), 0));
   }
 
   // A type or mask that cannot be read leaves a forward-only cursor without capabilities.
@@ -112,7 +109,7 @@ bool TODBCStatement::AllocCursor(bool readOnly) {
   FCanRelative = mask & SQL_CA1_RELATIVE;
   FForwardOnly = !FCanAbsolute && !FCanRelative;
 
-  CheckError(dm.SQLSetStmtAttr(FStmt, SQL_ATTR_MAX_ROWS, IntegerAttr(0), 0));
+  CheckError(dm.SQLSetStmtAttr(FStmt, SQL_ATTR_MAX_ROWS, SQLIntegerAttr(0), 0));
   return true;
 }
 
@@ -228,24 +225,8 @@ SQLRETURN TODBCStatement::GetDiag(SQLSMALLINT record, std::string& message, std:
   message.clear();
   state.clear();
   if (!FAllocated) return SQL_INVALID_HANDLE;
-  SQLCHAR sqlState[6] = {};
-  SQLCHAR text[512] = {};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  SQLRETURN rc = dm.SQLGetDiagRec(SQL_HANDLE_STMT, FStmt, record, sqlState, &native, text, sizeof text, &length);
-  if (!SQLSucceeded(rc)) return rc;
-  auto bufferText = [](const SQLCHAR* b, std::size_t limit) {
-    const char* s = reinterpret_cast<const char*>(b);
-    return std::string(s, ::strnlen(s, limit));
-  };
-  state = bufferText(sqlState, 5);
-  message = bufferText(text, 511);
-  if (state == "HY000") {
-    // The driver's own message text; some drivers give a generic one in the record.
-    text[0] = 0;
-    rc = dm.SQLGetDiagField(SQL_HANDLE_STMT, FStmt, record, SQL_DIAG_MESSAGE_TEXT, text, sizeof text, &length);
-    message = SQLSucceeded(rc) ? bufferText(text, 511) : "";
-  }
+  const SQLRETURN rc = ReadDiagRecord(SQL_HANDLE_STMT, FStmt, record, state, message);
+  if (state.empty() && !SQLSucceeded(rc)) return rc;  // no such record
   if (FODBC) FODBC->CheckConnectionLost(state, message);
   return rc;
 }
