@@ -140,7 +140,9 @@ void BM_PlainODBCInserts(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainODBCInserts)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_DoSQLInserts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// One iteration is 10,000 rows; per_row is the figure to compare (median of the repetitions).
+// DoSQL's argument: 0 the export's writer statement (negotiated cursor), 1 a plain handle.
+BENCHMARK(BM_PlainODBCInserts)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_DoSQLInserts)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -63,7 +63,7 @@ void TODBCStatement::ReleaseBuffers() {
 }
 
 bool TODBCStatement::AllocHandle() {
-  if (!FODBC->Loaded() || !FODBC->FConn) return false;
+  if (!FODBC || !FODBC->Loaded() || !FODBC->FConn) return false;
   if (SQLSucceeded(dm.SQLAllocHandle(SQL_HANDLE_STMT, FODBC->FConn, &FStmt))) return true;
   FStmt = nullptr;
   return false;

@@ -129,6 +129,21 @@ TEST_F(DoSQLTest, CursorNegotiation) {
   EXPECT_EQ(plain.FieldAsInteger("id"), 2);
 }
 
+TEST_F(DoSQLTest, MySQLGivesUpAStaticCursorForAForwardOnlyOne) {
+  odbc->DetectDriverKind("MySQL");  // MariaDB speaks its dialect; the name just does not say so
+  TODBCStatement s(*odbc, false, false);
+  SQLULEN type = 99;
+  ODBCEntryPoints.SQLGetStmtAttr(s.Handle(), SQL_ATTR_CURSOR_TYPE, &type, SQL_IS_INTEGER, nullptr);
+  EXPECT_EQ(type, static_cast<SQLULEN>(SQL_CURSOR_FORWARD_ONLY));
+  // The capabilities are those the driver reports for the cursor type it ended with.
+  SQLUINTEGER mask = 0;
+  ODBCEntryPoints.SQLGetInfo(odbc->Conn(), SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1, &mask, sizeof mask, nullptr);
+  EXPECT_EQ(s.CanRefresh(), (mask & SQL_CA1_POS_REFRESH) != 0);
+  EXPECT_EQ(s.CanAbsolute(), (mask & SQL_CA1_ABSOLUTE) != 0);
+  ASSERT_TRUE(s.DoSQL("select txt from vals order by id"));
+  EXPECT_EQ(s.FieldAsString("txt"), "one");
+}
+
 TEST_F(DoSQLTest, RegistryReusesTheFirstEmptySlotAndNeverShrinks) {
   auto a = std::make_unique<TODBCStatement>(*odbc, false, false);
   auto b = std::make_unique<TODBCStatement>(*odbc, false, false);
