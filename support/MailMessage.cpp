@@ -173,8 +173,10 @@ MailStamp NewMailStamp(const std::string& sender) {
   stamp.date = FormatMailDate(local, local.tm_gmtoff);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%llx", static_cast<unsigned long long>(now));
-  stamp.messageId = "<" + std::string(seconds) + "." + RandomHex(16) + "@" + MessageIdDomain(sender) + ">";
-  stamp.boundary = "------------" + RandomHex(24);
+  std::string id = "<";
+  id.append(seconds).append(".").append(RandomHex(16)).append("@").append(MessageIdDomain(sender)).append(">");
+  stamp.messageId = std::move(id);
+  stamp.boundary = std::string(12, '-').append(RandomHex(24));
   return stamp;
 }
 

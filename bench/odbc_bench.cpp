@@ -1,0 +1,148 @@
+// The export's cost per row: single-row INSERT texts through TODBCStatement::DoSQL (worker
+// thread, verb rules, column description) beside the same texts through a plain ODBC loop
+// on the calling thread, both in one transaction against a private MariaDB.
+//
+//   bench/odbc_bench            starts a private server of its own (scripts/start-mariadb)
+//   ODBCINI=... bench/odbc_bench  uses the server whose odbc.ini ODBCINI names
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "odbc/ODBC.h"
+#include "odbc/ODBCStatement.h"
+#include "odbc/sql.h"
+#include "testsupport/MariaDb.h"
+#include "testsupport/TempDir.h"
+
+using namespace corvanta;
+using namespace corvanta::test;
+
+namespace {
+
+constexpr int kRows = 10000;
+
+// The private server and a database made from the schema, for the whole run.
+class BenchDatabase {
+ public:
+  BenchDatabase() {
+    PinDriverManager();
+    const char* ini = std::getenv("ODBCINI");
+    if (!ini || !server_.Load(std::string(ini).substr(0, std::string(ini).rfind('/')))) {
+      own_ = std::make_unique<TempDir>();
+      folder_ = *own_ / "server";
+      if (RunProgram({SourceDir() + "/scripts/start-mariadb", folder_}) != 0 || !server_.Load(folder_))
+        throw std::runtime_error("cannot start a private MariaDB");
+    }
+    name_ = "bench_odbc";
+    server_.Admin("DROP DATABASE IF EXISTS " + name_);
+    if (!server_.Admin("CREATE DATABASE " + name_) || !server_.AdminFile(SourceDir() + "/db/schema.sql", name_))
+      throw std::runtime_error("cannot make the benchmark database");
+  }
+  ~BenchDatabase() {
+    server_.Admin("DROP DATABASE IF EXISTS " + name_);
+    if (own_) RunProgram({SourceDir() + "/scripts/stop-mariadb", folder_});
+  }
+
+  std::unique_ptr<TODBC> Connect() const {
+    auto odbc = std::make_unique<TODBC>();
+    if (!odbc->Connect("", server_.user, server_.password, name_, true, "MariaDB Unicode",
+                       "SERVER=127.0.0.1;PORT=" + std::to_string(server_.port)))
+      throw std::runtime_error("cannot connect to the benchmark database");
+    return odbc;
+  }
+  void Empty() const { server_.Admin("TRUNCATE TABLE BidShipments", name_); }
+
+ private:
+  MariaDbServer server_;
+  std::unique_ptr<TempDir> own_;
+  std::string folder_;
+  std::string name_;
+};
+
+BenchDatabase& Database() {
+  static BenchDatabase db;
+  return db;
+}
+
+// Shipment rows as the export builds them: quoted values, numbers converted by the database.
+const std::vector<std::string>& InsertTexts() {
+  static const std::vector<std::string> texts = [] {
+    std::vector<std::string> out;
+    TSql sql(dkOracle);
+    for (int i = 1; i <= kRows; ++i) {
+      sql.Clear(false);
+      sql.AddField("market", i % 3 == 0 ? "D" : "S", true);
+      sql.AddField("svc_level", std::to_string(i % 6), true);
+      sql.AddField("letter", i % 2 ? "1" : "0", true);
+      sql.AddField("svc_code", std::to_string(100 + i % 40), true);
+      sql.AddField("svc_desc", "Expedited Parcel", true);
+      sql.AddField("tot_pcs", std::to_string(1 + i % 9), true);
+      sql.AddField("tot_wgt", std::to_string(i % 70) + ".5", true);
+      sql.AddField("postal", "K1A0B1", true);
+      sql.AddField("city", "O'Hare", true);
+      sql.AddField("ctry_code", "CA", true);
+      sql.AddField("tot_charge", "12.34", true);
+      sql.AddField("zone", std::to_string(i % 12), true);
+      sql.AddField("bid_link", "BID0000000001", true);
+      out.push_back(sql.BuildInsert("Insert into BidShipments", "Values", ""));
+    }
+    return out;
+  }();
+  return texts;
+}
+
+void Report(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * kRows);
+  state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_DoSQLInserts(benchmark::State& state) {
+  const auto& texts = InsertTexts();
+  auto odbc = Database().Connect();
+  for (auto _ : state) {
+    TODBCStatement writer(*odbc, false, state.range(0) != 0);
+    for (const std::string& text : texts)
+      if (!writer.DoSQL(text)) state.SkipWithError("an insert failed");
+    if (!odbc->EndTransaction(true)) state.SkipWithError("commit failed");
+    state.PauseTiming();
+    Database().Empty();
+    state.ResumeTiming();
+  }
+  Report(state);
+}
+
+void BM_PlainODBCInserts(benchmark::State& state) {
+  const auto& texts = InsertTexts();
+  auto odbc = Database().Connect();
+  auto& dm = ODBCEntryPoints;
+  for (auto _ : state) {
+    SQLHSTMT statement = nullptr;
+    dm.SQLAllocHandle(SQL_HANDLE_STMT, odbc->Conn(), &statement);
+    for (const std::string& text : texts) {
+      const SQLRETURN rc =
+          dm.SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+      if (!SQLSucceeded(rc)) state.SkipWithError("an insert failed");
+      dm.SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    if (!SQLSucceeded(dm.SQLEndTran(SQL_HANDLE_DBC, odbc->Conn(), SQL_COMMIT))) state.SkipWithError("commit failed");
+    dm.SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    state.PauseTiming();
+    Database().Empty();
+    state.ResumeTiming();
+  }
+  Report(state);
+}
+
+}  // namespace
+
+// One iteration is 10,000 rows; per_row is the figure to compare (median of the repetitions).
+// DoSQL's argument: 0 the export's writer statement (negotiated cursor), 1 a plain handle.
+BENCHMARK(BM_PlainODBCInserts)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_DoSQLInserts)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,140 @@
+#include "testsupport/MariaDb.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "odbc/ODBCStatement.h"
+#include "support/FileSys.h"
+#include "support/Format.h"
+
+extern char** environ;
+
+namespace corvanta::test {
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& stdinPath,
+               const std::string& outputPath) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY, 0);
+  const std::string out = outputPath.empty() ? "/dev/null" : outputPath;
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void PinDriverManager() {
+  static void* const pinned = ::dlopen(kDriverManagerLibrary, RTLD_NOW);
+  (void)pinned;
+}
+
+std::string SourceDir() {
+  return std::filesystem::weakly_canonical(std::filesystem::path(CORVANTA_TEST_FIXTURES) / ".." / "..").string();
+}
+
+bool MariaDbServer::Load(const std::string& serverFolder) {
+  PinDriverManager();
+  std::ifstream in(serverFolder + "/credentials");
+  if (!in) return false;
+  std::map<std::string, std::string> values;
+  for (std::string line; std::getline(in, line);) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  folder = serverFolder;
+  user = values["USER"];
+  password = values["PASSWORD"];
+  socket = values["SOCKET"];
+  port = std::atoi(values["PORT"].c_str());
+  return !user.empty() && port > 0;
+}
+
+const MariaDbServer* MariaDbServer::Run() {
+  static const std::unique_ptr<MariaDbServer> run = [] {
+    auto server = std::make_unique<MariaDbServer>();
+    const char* ini = std::getenv("ODBCINI");
+    if (!ini || !server->Load(FileSys::DirName(ini))) server.reset();
+    return server;
+  }();
+  return run.get();
+}
+
+bool MariaDbServer::Admin(const std::string& sql, const std::string& database) const {
+  std::vector<std::string> argv = {"mariadb", "--no-defaults", "--socket=" + socket, "-u", "root", "-e", sql};
+  if (!database.empty()) argv.push_back(database);
+  return RunProgram(argv) == 0;
+}
+
+bool MariaDbServer::AdminFile(const std::string& path, const std::string& database) const {
+  return RunProgram({"mariadb", "--no-defaults", "--socket=" + socket, "-u", "root", database}, path) == 0;
+}
+
+std::string MariaDbServer::ConnectString(const std::string& database) const {
+  return "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=" + std::to_string(port) + ";DATABASE=" + database;
+}
+
+TestDatabase::TestDatabase() : server_(MariaDbServer::Run()) {
+  PinDriverManager();
+  if (!server_) {
+    ADD_FAILURE() << "no private MariaDB: ODBCINI must name the odbc.ini of scripts/start-mariadb";
+    return;
+  }
+  static std::atomic<int> counter{0};
+  name_ = Format("t%d_%d", static_cast<int>(::getpid()), ++counter);
+  if (!server_->Admin("CREATE DATABASE " + name_) ||
+      !server_->AdminFile(SourceDir() + "/db/schema.sql", name_)) {
+    ADD_FAILURE() << "cannot make the test database " << name_;
+    return;
+  }
+  const std::string ini = dir_ / "odbc.ini";
+  WriteFile(ini, "[ODBC Data Sources]\n" + name_ + " = MariaDB Unicode\n\n[" + name_ +
+                     "]\nDriver = MariaDB Unicode\nSERVER = 127.0.0.1\nPORT = " +
+                     std::to_string(server_->port) + "\nDATABASE = " + name_ + "\n");
+  if (const char* previous = std::getenv("ODBCINI")) {
+    hadOdbcIni_ = true;
+    previousOdbcIni_ = previous;
+  }
+  ::setenv("ODBCINI", ini.c_str(), 1);
+  ok_ = true;
+}
+
+TestDatabase::~TestDatabase() {
+  if (hadOdbcIni_)
+    ::setenv("ODBCINI", previousOdbcIni_.c_str(), 1);
+  else
+    ::unsetenv("ODBCINI");
+  if (server_ && !name_.empty()) server_->Admin("SET SESSION lock_wait_timeout = 10; DROP DATABASE IF EXISTS " + name_);
+}
+
+std::unique_ptr<TODBC> TestDatabase::Connect(bool manualCommit) const {
+  auto odbc = std::make_unique<TODBC>();
+  EXPECT_TRUE(odbc->Connect(name_, User(), Password(), "", manualCommit, "", "")) << "cannot connect to " << name_;
+  return odbc;
+}
+
+std::string QueryValue(TODBC& odbc, const std::string& sql) {
+  TODBCStatement statement(odbc, true, false);
+  if (!statement.DoSQL(sql) || statement.Columns().Count() == 0) return "";
+  return statement.GetString(0);
+}
+
+}  // namespace corvanta::test
