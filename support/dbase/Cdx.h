@@ -13,6 +13,9 @@ namespace corvanta::dbase {
 
 class CdxIndex;
 class CdxPager;
+class CdxTree;
+struct CdxPosition;
+struct CdxHeader;
 
 // How many index nodes an operation visited and how many of those came from the file
 // (the rest from the small page cache).
@@ -47,10 +50,10 @@ class CdxTag {
   // Removes that entry; false when it is not there or the file fails.
   bool Remove(std::string_view key, std::uint32_t recno);
 
-  // Cursor. Each call returns the record number of the entry it lands on, or 0 when
-  // there is none (empty tag, moved past an end, damaged tree); on 0 the cursor is
-  // unpositioned and Next()/Prev() also give 0. Changes through Insert/Remove keep the
-  // cursor on its entry (or, when that entry was removed, on the place it held).
+  // Cursor, in tag order (reversed for a descending tag). Each call returns the record
+  // number of the entry it lands on, or 0 when there is none (empty tag, moved past an
+  // end, damaged tree); on 0 the cursor is unpositioned and Next()/Prev() also give 0.
+  // Changes through Insert/Remove (of any tag of the file) keep the cursor on its entry.
   std::uint32_t First();
   std::uint32_t Last();
   // The first entry in tag order whose key is >= key (<= for a descending tag), comparing
@@ -62,8 +65,10 @@ class CdxTag {
   // Positions on exactly that entry; false (unpositioned) when it is not there.
   bool PositionAt(std::string_view key, std::uint32_t recno);
   bool Positioned() const { return positioned_; }
-  std::string CurrentKey() const;         // "" when unpositioned
-  std::uint32_t CurrentRecNo() const;     // 0 when unpositioned
+  // The entry the cursor is on ("" and 0 when unpositioned). After the entry was removed
+  // they still name it, and Next()/Prev() go on from its place.
+  std::string CurrentKey() const { return positioned_ ? currentKey_ : std::string(); }
+  std::uint32_t CurrentRecNo() const { return positioned_ ? currentRecNo_ : 0; }
 
   // Walks the whole tree and checks its structure: node kinds, key counts, key order,
   // sibling links and interior bounds. False with a message on the first fault.
@@ -81,16 +86,25 @@ class CdxTag {
 
  private:
   friend class CdxIndex;
-  CdxTag(CdxIndex& index, std::uint32_t headerOffset);
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  CdxTag(CdxIndex& index, std::uint32_t headerOffset, const CdxHeader& header, std::string directoryKey);
+  std::uint32_t Land(bool ok);
+  bool Relocate(bool* exact);
+  bool StepPhysical(bool forward);
+  bool Writable() const;
+
   CdxIndex& index_;
   std::uint32_t headerOffset_;
+  std::string directoryKey_;  // the name's key bytes as the directory holds them
   std::string name_, expression_, forExpression_;
   int keyLength_ = 0;
-  bool descending_ = false, unique_ = false, positioned_ = false;
+  bool descending_ = false, unique_ = false;
   KeyType type_ = KeyType::Character;
   CdxStats stats_;
+  std::unique_ptr<CdxTree> tree_;
+  std::unique_ptr<CdxPosition> pos_;
+  bool positioned_ = false;
+  std::string currentKey_;
+  std::uint32_t currentRecNo_ = 0;
 };
 
 // A FoxPro compound index file (.cdx): a tag directory and the tags it names. Nothing is
@@ -127,18 +141,21 @@ class CdxIndex {
   // Removes the tag and frees its nodes; false when there is no such tag or a write fails.
   bool RemoveTag(std::string_view name);
 
-  bool Writable() const { return writable_; }
+  bool Writable() const;
   // False once a write failed; from then on every change is refused.
-  bool Healthy() const { return healthy_; }
+  bool Healthy() const;
   const std::string& Path() const { return path_; }
 
  private:
   friend class CdxTag;
-  CdxIndex() = default;
+  CdxIndex();
+  bool LoadTags(std::string* error);
+  void DropTag(std::size_t i);
+
   std::unique_ptr<CdxPager> pager_;
-  std::vector<std::unique_ptr<CdxTag>> tags_;
+  std::unique_ptr<CdxTree> directory_;
+  std::vector<std::unique_ptr<CdxTag>> tags_;  // in directory order
   std::string path_;
-  bool writable_ = false, healthy_ = true;
 };
 
 }  // namespace corvanta::dbase
