@@ -34,6 +34,14 @@ bool Store(Table& table, int index, const char* bytes) {
   return table.SetRaw(index, std::string_view(bytes, static_cast<std::size_t>(table.Field(index).length)));
 }
 
+// Writes the field in place with `write(at)`; false when the record cannot be changed.
+template <typename Write>
+bool StoreInPlace(Table& table, int index, Write write) {
+  char* at = table.ChangeField(index);
+  if (at) write(at);
+  return at != nullptr;
+}
+
 // A double as a 32-bit integer: towards zero, clamped; NaN gives 0.
 std::int32_t Clamp(double v) {
   if (std::isnan(v)) return 0;
@@ -117,12 +125,12 @@ bool StoreText(Table& table, int index, std::string_view text) {
   char buf[256];
   double v = 0.0;
   switch (f.type) {
-    case 'C': {
-      const std::size_t n = std::min(width, text.size());
-      std::memcpy(buf, text.data(), n);
-      std::memset(buf + n, ' ', width - n);
-      return Store(table, index, buf);
-    }
+    case 'C':
+      return StoreInPlace(table, index, [&](char* at) {
+        const std::size_t n = std::min(width, text.size());
+        std::memcpy(at, text.data(), n);
+        std::memset(at + n, ' ', width - n);
+      });
     case 'N': case 'F':
       if (Trim(text).empty()) {
         std::memset(buf, ' ', width);
@@ -144,17 +152,13 @@ bool StoreText(Table& table, int index, std::string_view text) {
 
 bool StoreLogical(Table& table, int index, bool value) {
   if (table.Field(index).type != 'L') return false;
-  const char c = value ? 'T' : 'F';
-  return table.SetRaw(index, std::string_view(&c, 1));
+  return StoreInPlace(table, index, [value](char* at) { *at = value ? 'T' : 'F'; });
 }
 
 bool StoreNumber(Table& table, int index, double value) {
   const DbfField& f = table.Field(index);
-  if (f.type == 'N' || f.type == 'F') {
-    char buf[32];
-    FormatNumber(value, f.length, f.decimals, buf);
-    return Store(table, index, buf);
-  }
+  if (f.type == 'N' || f.type == 'F')
+    return StoreInPlace(table, index, [&](char* at) { FormatNumber(value, f.length, f.decimals, at); });
   return StoreBinaryNumber(table, index, value);
 }
 

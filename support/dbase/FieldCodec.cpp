@@ -7,7 +7,40 @@
 namespace corvanta::dbase::FieldCodec {
 namespace {
 
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 bool IsPad(char c) { return c == ' ' || c == '\0'; }
+
+// FormatNumber for values whose scaled form is far from a rounding tie: there, rounding
+// the binary value and rounding its shortest decimal form agree. False when not taken.
+bool FormatNearInteger(double value, int width, int decimals, char* out) {
+  if (decimals > 15) return false;
+  const double scaled = value * kPow10[decimals];
+  // Below 2^33 the product is off by at most 2^-20, well inside the margin.
+  if (!(std::fabs(scaled) < 8589934592.0)) return false;
+  const double tie = std::fabs(scaled - std::trunc(scaled));
+  if (std::fabs(tie - 0.5) < 1e-5) return false;
+  const long long r = std::llround(scaled);
+  unsigned long long mag = static_cast<unsigned long long>(r < 0 ? -r : r);
+  char text[32];
+  char* p = text + sizeof text;
+  for (int i = 0; i < decimals; ++i, mag /= 10) *--p = static_cast<char>('0' + mag % 10);
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  if (r < 0) *--p = '-';
+  const std::size_t len = static_cast<std::size_t>(text + sizeof text - p);
+  if (len > static_cast<std::size_t>(width)) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+    return true;
+  }
+  const std::size_t pad = static_cast<std::size_t>(width) - len;
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, p, len);
+  return true;
+}
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Two-digit (or four-digit) decimal at p; -1 when not all digits.
@@ -49,6 +82,29 @@ bool ParseNumber(std::string_view text, double& value) {
     text.remove_prefix(1);
   }
   if (text.empty() || !(IsDigit(text.front()) || text.front() == '.')) return false;
+  // Fast path for what fields hold: up to 15 digits with a point. Both the digits and the
+  // power of ten are exact doubles, so one division rounds correctly.
+  std::uint64_t mantissa = 0;
+  int digits = 0, decimals = -1;
+  std::size_t i = 0;
+  for (; i < text.size() && digits <= 15; ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  const bool ends = i == text.size() || (text[i] != 'e' && text[i] != 'E' && !IsDigit(text[i]));
+  if (digits > 0 && digits <= 15 && ends) {
+    const double v = static_cast<double>(mantissa) / kPow10[decimals < 0 ? 0 : decimals];
+    value = negative ? -v : v;
+    return true;
+  }
   double v = 0.0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (r.ec != std::errc()) return false;
@@ -59,6 +115,7 @@ bool ParseNumber(std::string_view text, double& value) {
 void FormatNumber(double value, int width, int decimals, char* out) {
   if (width <= 0) return;
   if (decimals < 0) decimals = 0;
+  if (decimals < width && FormatNearInteger(value, width, decimals, out)) return;
   std::memset(out, '*', static_cast<std::size_t>(width));
   if (!std::isfinite(value) || decimals >= width) return;
 

@@ -1,19 +1,50 @@
 #include "support/dbase/Session.h"
 
-#include <unordered_map>
+#include <vector>
 
 namespace corvanta::dbase {
 namespace {
 
-struct Registry {
-  std::unordered_map<std::uint32_t, std::unique_ptr<Session>> sessions;
-  std::unordered_map<std::uint32_t, std::unique_ptr<OpenTable>> tables;
-  std::uint32_t next = 1;
+// Handles are slot numbers (low 16 bits, from 1) with the slot's generation above them, so
+// a lookup is an index and a stale handle of a reused slot is refused.
+struct Slot {
+  std::uint16_t generation = 0;
+  std::unique_ptr<Session> session;
+  std::unique_ptr<OpenTable> table;
+};
 
-  // A handle no session or table holds; never 0.
-  std::uint32_t NewHandle() {
-    while (next == 0 || sessions.count(next) || tables.count(next)) ++next;
-    return next++;
+struct Registry {
+  std::vector<Slot> slots;
+  std::vector<std::size_t> free;
+
+  Slot* Find(std::uint32_t handle) {
+    const std::size_t index = (handle & 0xFFFF);
+    if (index == 0 || index > slots.size()) return nullptr;
+    Slot& slot = slots[index - 1];
+    return slot.generation == (handle >> 16) ? &slot : nullptr;
+  }
+
+  // A free slot and its handle; 0 when all 65535 are taken.
+  std::uint32_t Take(Slot*& slot) {
+    std::size_t index;
+    if (!free.empty()) {
+      index = free.back();
+      free.pop_back();
+    } else if (slots.size() < 0xFFFF) {
+      slots.emplace_back();
+      index = slots.size() - 1;
+    } else {
+      return 0;
+    }
+    slot = &slots[index];
+    return static_cast<std::uint32_t>(slot->generation) << 16 | static_cast<std::uint32_t>(index + 1);
+  }
+
+  void Release(Slot& slot) {
+    slot.session.reset();
+    slot.table.reset();
+    ++slot.generation;
+    free.push_back(static_cast<std::size_t>(&slot - slots.data()));
   }
 };
 
@@ -34,57 +65,52 @@ int OpenTable::Field(std::string_view name) {
 namespace Handles {
 
 Code4 OpenSession() {
-  Registry& r = TheRegistry();
-  const std::uint32_t h = r.NewHandle();
-  r.sessions.emplace(h, std::make_unique<Session>());
+  Slot* slot = nullptr;
+  const std::uint32_t h = TheRegistry().Take(slot);
+  if (h != 0) slot->session = std::make_unique<Session>();
   return h;
 }
 
 Session* FindSession(Code4 handle) {
-  Registry& r = TheRegistry();
-  const auto it = r.sessions.find(handle);
-  return it == r.sessions.end() ? nullptr : it->second.get();
+  Slot* slot = TheRegistry().Find(handle);
+  return slot ? slot->session.get() : nullptr;
 }
 
 void CloseSession(Code4 handle) {
   Registry& r = TheRegistry();
-  if (!r.sessions.count(handle)) return;
-  for (auto it = r.tables.begin(); it != r.tables.end();) {
-    if (it->second->sessionHandle == handle) {
-      it = r.tables.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  r.sessions.erase(handle);
+  Slot* session = r.Find(handle);
+  if (!session || !session->session) return;
+  for (Slot& slot : r.slots)
+    if (slot.table && slot.table->sessionHandle == handle) r.Release(slot);
+  r.Release(*session);
 }
 
 Data4 AddTable(Code4 session, std::unique_ptr<Table> table) {
   Registry& r = TheRegistry();
   Session* s = FindSession(session);
   if (!s || !table) return 0;
-  auto entry = std::make_unique<OpenTable>();
-  entry->sessionHandle = session;
-  entry->session = s;
-  entry->fields.resize(static_cast<std::size_t>(table->FieldCount()));
-  entry->table = std::move(table);
-  const std::uint32_t h = r.NewHandle();
-  r.tables.emplace(h, std::move(entry));
+  Slot* slot = nullptr;
+  const std::uint32_t h = r.Take(slot);
+  if (h == 0) return 0;
+  slot->table = std::make_unique<OpenTable>();
+  slot->table->sessionHandle = session;
+  slot->table->session = s;
+  slot->table->fields.resize(static_cast<std::size_t>(table->FieldCount()));
+  slot->table->table = std::move(table);
   return h;
 }
 
 OpenTable* FindTable(Data4 handle) {
-  Registry& r = TheRegistry();
-  const auto it = r.tables.find(handle);
-  return it == r.tables.end() ? nullptr : it->second.get();
+  Slot* slot = TheRegistry().Find(handle);
+  return slot ? slot->table.get() : nullptr;
 }
 
 bool CloseTable(Data4 handle) {
   Registry& r = TheRegistry();
-  const auto it = r.tables.find(handle);
-  if (it == r.tables.end()) return false;
-  const bool ok = it->second->table->Flush();
-  r.tables.erase(it);
+  Slot* slot = r.Find(handle);
+  if (!slot || !slot->table) return false;
+  const bool ok = slot->table->table->Flush();
+  r.Release(*slot);
   return ok;
 }
 

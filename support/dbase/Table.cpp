@@ -103,16 +103,34 @@ bool Table::Init(std::unique_ptr<File> file, std::string& error) {
   blank_ = BlankRecord(header_);
   record_ = blank_;
   original_ = blank_;
+  rec_ = record_.data();
   return true;
 }
 
 int Table::FieldIndex(std::string_view name) const {
   if (name.empty() || name.size() > 10) return -1;
+  std::uint64_t a = 0, b = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const std::uint64_t byte = static_cast<unsigned char>(name[i]);
+    if (i < 8) {
+      a |= byte << (8 * i);
+    } else {
+      b |= byte << (8 * (i - 8));
+    }
+  }
+  const std::size_t slot = static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full) >> 58);
+  // Two places a name may sit in, so that two names of one scan rarely push each other out.
+  NameHit* first = &recent_[slot];
+  NameHit* second = &recent_[slot ^ 1];
+  if (first->a == a && first->b == b) return first->index;
+  if (second->a == a && second->b == b) return second->index;
   char upper[11];
   for (std::size_t i = 0; i < name.size(); ++i)
     upper[i] = static_cast<char>(name[i] >= 'a' && name[i] <= 'z' ? name[i] - 32 : name[i]);
   const auto it = byName_.find(std::string(upper, name.size()));
-  return it == byName_.end() ? -1 : it->second;
+  NameHit* hit = first->a == ~0ull ? first : second->a == ~0ull ? second : first;
+  *hit = NameHit{a, b, it == byName_.end() ? -1 : it->second};
+  return hit->index;
 }
 
 const FieldDesc* Table::FindField(std::string_view name) const {
@@ -121,14 +139,14 @@ const FieldDesc* Table::FindField(std::string_view name) const {
 }
 
 std::string_view Table::Raw(const FieldDesc& field) const {
-  const std::string& r = current_ == 0 ? blank_ : record_;
-  return std::string_view(r).substr(static_cast<std::size_t>(field.offset), static_cast<std::size_t>(field.length));
+  const char* r = current_ == 0 ? blank_.data() : rec_;
+  return std::string_view(r + field.offset, static_cast<std::size_t>(field.length));
 }
 
 std::string_view Table::Raw(int index) const {
   const DbfField& f = Field(index);
-  const std::string& r = current_ == 0 ? blank_ : record_;
-  return std::string_view(r).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
+  const char* r = current_ == 0 ? blank_.data() : rec_;
+  return std::string_view(r + f.offset, static_cast<std::size_t>(f.length));
 }
 
 bool Table::ReadBlock(std::uint32_t recno) {
@@ -151,9 +169,9 @@ bool Table::LoadRecord(std::uint32_t recno) {
     if (cacheFirst_ == 0 || recno < cacheFirst_ || recno >= cacheFirst_ + cacheCount_) {
       if (!ReadBlock(recno)) return false;
     }
-    record_.assign(cache_, static_cast<std::size_t>(recno - cacheFirst_) * len, len);
+    rec_ = cache_.data() + static_cast<std::size_t>(recno - cacheFirst_) * len;
   } else {
-    record_.assign(pending_, static_cast<std::size_t>(recno - diskCount_ - 1) * len, len);
+    rec_ = pending_.data() + static_cast<std::size_t>(recno - diskCount_ - 1) * len;
   }
   current_ = recno;
   dirty_ = false;
@@ -190,12 +208,25 @@ bool Table::CanWrite() const {
 }
 
 bool Table::SetRaw(int index, std::string_view bytes) {
-  const DbfField& f = Field(index);
-  if (!CanChange() || bytes.size() != static_cast<std::size_t>(f.length)) return false;
-  if (!dirty_) original_ = record_;
-  std::memcpy(&record_[static_cast<std::size_t>(f.offset)], bytes.data(), bytes.size());
-  dirty_ = true;
-  return true;
+  if (bytes.size() != static_cast<std::size_t>(Field(index).length)) return false;
+  char* at = ChangeField(index);
+  if (at) std::memcpy(at, bytes.data(), bytes.size());
+  return at != nullptr;
+}
+
+char* Table::ChangeField(int index) { return CanChange() ? Writable() + Field(index).offset : nullptr; }
+
+char* Table::Writable() {
+  if (!dirty_) {
+    if (!tags_.empty()) original_.assign(rec_, record_.size());
+    // Appended records are changed where they wait in pending_.
+    if (current_ <= diskCount_ && rec_ != record_.data()) {
+      std::memcpy(record_.data(), rec_, record_.size());
+      rec_ = record_.data();
+    }
+    dirty_ = true;
+  }
+  return rec_;
 }
 
 bool Table::WriteMemo(int index, std::string_view text) {
@@ -217,10 +248,10 @@ bool Table::WriteMemo(int index, std::string_view text) {
 bool Table::AppendBlank() {
   if (!CanWrite() || RecordCount() == 0xFFFFFFFFu || !FlushRecord()) return false;
   pending_.append(blank_);
+  rec_ = pending_.data() + static_cast<std::size_t>(pendingCount_) * header_.recordLength;
   ++pendingCount_;
   current_ = RecordCount();
-  record_ = blank_;
-  original_ = blank_;
+  if (!tags_.empty()) original_ = blank_;
   dirty_ = true;
   isNew_ = true;
   cursorSynced_ = false;
@@ -229,9 +260,7 @@ bool Table::AppendBlank() {
 
 bool Table::Delete() {
   if (!CanChange()) return false;
-  if (!dirty_) original_ = record_;
-  record_[0] = kDeleted;
-  dirty_ = true;
+  Writable()[0] = kDeleted;
   return true;
 }
 
@@ -241,12 +270,10 @@ bool Table::FlushRecord() {
   if (!healthy_) return false;  // changes after a failed write are dropped
   const std::size_t len = header_.recordLength;
   if (current_ <= diskCount_) {
-    if (!file_->WriteAt(header_.headerLength + static_cast<std::uint64_t>(current_ - 1) * len, record_.data(), len))
+    if (!file_->WriteAt(header_.headerLength + static_cast<std::uint64_t>(current_ - 1) * len, rec_, len))
       return Fail();
     if (cacheFirst_ != 0 && current_ >= cacheFirst_ && current_ < cacheFirst_ + cacheCount_)
-      std::memcpy(&cache_[static_cast<std::size_t>(current_ - cacheFirst_) * len], record_.data(), len);
-  } else {
-    std::memcpy(&pending_[static_cast<std::size_t>(current_ - diskCount_ - 1) * len], record_.data(), len);
+      std::memcpy(&cache_[static_cast<std::size_t>(current_ - cacheFirst_) * len], rec_, len);
   }
   headerDirty_ = true;
   if (!tags_.empty()) {
@@ -262,6 +289,11 @@ bool Table::FlushRecord() {
 bool Table::FlushAppends() {
   if (pendingCount_ == 0) return true;
   const std::uint64_t at = header_.headerLength + static_cast<std::uint64_t>(diskCount_) * header_.recordLength;
+  // The current record may sit in pending_, which is about to grow and be emptied.
+  if (current_ > diskCount_ && rec_ != record_.data()) {
+    std::memcpy(record_.data(), rec_, record_.size());
+    rec_ = record_.data();
+  }
   pending_.push_back(kEndOfFile);
   const bool ok = file_->WriteAt(at, pending_.data(), pending_.size());
   pending_.pop_back();

@@ -74,7 +74,7 @@ class Table : public RecordView {
 
   // --- The current record
   std::uint32_t RecNo() const { return current_; }
-  bool Deleted() const { return current_ != 0 && record_[0] == kDeleted; }
+  bool Deleted() const { return current_ != 0 && rec_[0] == kDeleted; }
   // The field's bytes in the current record; blanks when no record is current.
   std::string_view Raw(int index) const;
   // The memo text of an M field of the current record; false when the memo is damaged.
@@ -93,6 +93,9 @@ class Table : public RecordView {
   // --- Changing the current record (false without one, or when read-only or failed)
   // Sets the field's bytes (exactly its length).
   bool SetRaw(int index, std::string_view bytes);
+  // The field's bytes in the current record for changing in place (its length of them);
+  // nullptr when the record cannot be changed.
+  char* ChangeField(int index);
   // Stores text as the memo of an M field (in new blocks).
   bool WriteMemo(int index, std::string_view text);
   bool AppendBlank();
@@ -126,6 +129,7 @@ class Table : public RecordView {
   void BindTags(const std::string& selected);
 
   bool LoadRecord(std::uint32_t recno);
+  char* Writable();  // the current record; a stored one is copied into record_ before its first change
   bool ReadBlock(std::uint32_t recno);
   bool FlushRecord();
   bool FlushAppends();
@@ -154,6 +158,13 @@ class Table : public RecordView {
   std::vector<int> visible_;
   std::vector<FieldDesc> descs_;  // parallel to header_.fields
   std::unordered_map<std::string, int> byName_;  // upper-cased name -> visible index
+  // The last names looked up, as the caller spelt them: scans ask for the same few names
+  // on every row.
+  struct NameHit {
+    std::uint64_t a = ~0ull, b = ~0ull;  // the name's bytes, zero-padded to 16
+    int index = -1;
+  };
+  mutable NameHit recent_[64];
   std::string blank_;
   std::unique_ptr<MemoFile> memo_;
 
@@ -165,7 +176,8 @@ class Table : public RecordView {
   std::uint32_t cacheCount_ = 0;
 
   std::uint32_t current_ = 0;       // 0 = no current record
-  std::string record_;              // the current record
+  char* rec_ = nullptr;             // the current record: in cache_, pending_ or record_
+  std::string record_;              // the current record once it is changed
   std::string original_;            // the current record as stored, for index updates
   bool dirty_ = false;
   bool isNew_ = false;              // appended and not yet in the index

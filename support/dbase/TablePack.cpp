@@ -23,8 +23,8 @@ bool Table::Pack() {
   for (std::uint32_t rec = 1; rec <= diskCount_ && ok; ++rec) {
     ok = LoadRecord(rec);
     if (!ok) break;
-    if (record_[0] == kDeleted) continue;
-    chunk.append(record_);
+    if (rec_[0] == kDeleted) continue;
+    chunk.append(rec_, len);
     ++live;
     if (chunk.size() >= kChunkBytes) {
       ok = out->WriteAt(at, chunk.data(), chunk.size());
