@@ -1,0 +1,89 @@
+// Compound index: building a 1,000,000-key tag, random seeks on it, and single inserts.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "support/dbase/Cdx.h"
+#include "testsupport/TempDir.h"
+
+namespace corvanta::dbase {
+namespace {
+
+constexpr std::uint32_t kKeys = 1000000;
+constexpr int kKeyLength = 10;
+
+std::string RandomKey(std::mt19937& rng) {
+  std::string key(kKeyLength, ' ');
+  const int n = std::uniform_int_distribution<int>(5, kKeyLength)(rng);
+  for (int i = 0; i < n; ++i) key[static_cast<std::size_t>(i)] = static_cast<char>('A' + rng() % 26);
+  return key;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> Entries() {
+  std::mt19937 rng(1);
+  std::vector<std::pair<std::string, std::uint32_t>> entries;
+  entries.reserve(kKeys);
+  for (std::uint32_t r = 1; r <= kKeys; ++r) entries.emplace_back(RandomKey(rng), r);
+  return entries;
+}
+
+// One index file shared by the seek and insert benchmarks, built once.
+const std::string& BuiltIndex() {
+  static corvanta::test::TempDir dir;
+  static const std::string path = [] {
+    const std::string p = dir / "bench.cdx";
+    auto index = CdxIndex::Create(Env::Default(), p, nullptr);
+    index->AddTag("NAME", "name", KeyType::Character, kKeyLength, Entries(), nullptr);
+    return p;
+  }();
+  return path;
+}
+
+void BM_CdxBuild(benchmark::State& state) {
+  const auto entries = Entries();
+  corvanta::test::TempDir dir;
+  for (auto _ : state) {
+    auto index = CdxIndex::Create(Env::Default(), dir / "build.cdx", nullptr);
+    benchmark::DoNotOptimize(index->AddTag("NAME", "name", KeyType::Character, kKeyLength, entries, nullptr));
+  }
+  state.SetItemsProcessed(state.iterations() * kKeys);
+}
+BENCHMARK(BM_CdxBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CdxSeek(benchmark::State& state) {
+  auto index = CdxIndex::Open(Env::Default(), BuiltIndex(), false, nullptr);
+  CdxTag* tag = index->FindTag("name");
+  std::mt19937 rng(2);
+  tag->ResetStats();
+  for (auto _ : state) {
+    const std::string key = RandomKey(rng).substr(0, 6);
+    bool found = false;
+    benchmark::DoNotOptimize(tag->Seek(key, &found));
+  }
+  const double seeks = static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+  state.counters["pages/seek"] = static_cast<double>(tag->Stats().nodeVisits) / seeks;
+  state.counters["fileReads/seek"] = static_cast<double>(tag->Stats().fileReads) / seeks;
+  state.counters["seeks/s"] = benchmark::Counter(seeks, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CdxSeek);
+
+void BM_CdxInsertRemove(benchmark::State& state) {
+  auto index = CdxIndex::Open(Env::Default(), BuiltIndex(), true, nullptr);
+  CdxTag* tag = index->FindTag("name");
+  std::mt19937 rng(3);
+  std::uint32_t recno = kKeys;
+  for (auto _ : state) {
+    const std::string key = RandomKey(rng);
+    ++recno;
+    tag->Insert(key, recno);
+    tag->Remove(key, recno);
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_CdxInsertRemove);
+
+}  // namespace
+}  // namespace corvanta::dbase
+
+BENCHMARK_MAIN();
