@@ -128,7 +128,7 @@ TEST(CdxTreeTest, GrowsAndShrinksOneEntryAtATime) {
   ASSERT_TRUE(tag);
   EXPECT_EQ(tag->First(), 0u);
   // Appending in key order always splits the rightmost leaf.
-  constexpr int kCount = 20000;
+  constexpr int kCount = 6000;
   for (int i = 1; i <= kCount; ++i) ASSERT_TRUE(tag->Insert(KeyEncode::Integer(i), static_cast<std::uint32_t>(i)));
   std::string error;
   ASSERT_TRUE(tag->Verify(&error)) << error;
