@@ -82,10 +82,11 @@ std::string FormatStr(double value, int len, int dec) {
   for (int d = dec; d >= 0; --d) {
     const double scale = std::pow(10.0, d);
     // The nudge keeps decimal halves that binary cannot hold exactly (1.005) rounding up.
-    double scaled = std::round(value * scale * (1.0 + 4 * DBL_EPSILON));
-    if (scaled == 0.0) scaled = 0.0;
+    double rounded = std::round(value * scale * (1.0 + 4 * DBL_EPSILON)) / scale;
+    if (!std::isfinite(rounded)) rounded = value;  // too large to scale: nothing to round
+    if (rounded == 0.0) rounded = 0.0;             // no "-0"
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", d, scaled / scale);
+    std::snprintf(buf, sizeof buf, "%.*f", d, rounded);
     const std::size_t n = std::strlen(buf);
     if (n <= static_cast<std::size_t>(len)) return std::string(static_cast<std::size_t>(len) - n, ' ') + buf;
   }

@@ -134,6 +134,7 @@ TEST(KeyExprTest, StrRoundsAndFitsAsXBaseDoes) {
       {"123456", "STR(n,3)", "***"},    {"12.5", "STR(n,3,1)", " 13"},
       {"7", "STR(n)", "         7"},    {"3.14159", "STR(n,6,3)", " 3.142"},
       {"", "STR(n,4)", "   0"},         {"abc", "STR(n,4)", "   0"},
+      {"1e300", "STR(n,4,18)", "****"},
   };
   for (const Case& c : cases) {
     r.Set("n", c.value);
