@@ -1,6 +1,8 @@
-// Compound index: building a 1,000,000-key tag, random seeks on it, and single inserts.
+// Compound index: building a 1,000,000-key tag, random seeks on it (and on smaller tags, to
+// show the pages per seek growing with log n), and single inserts.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <random>
 
 #include "support/dbase/Cdx.h"
@@ -19,23 +21,24 @@ std::string RandomKey(std::mt19937& rng) {
   return key;
 }
 
-std::vector<std::pair<std::string, std::uint32_t>> Entries() {
+std::vector<std::pair<std::string, std::uint32_t>> Entries(std::uint32_t count = kKeys) {
   std::mt19937 rng(1);
   std::vector<std::pair<std::string, std::uint32_t>> entries;
-  entries.reserve(kKeys);
-  for (std::uint32_t r = 1; r <= kKeys; ++r) entries.emplace_back(RandomKey(rng), r);
+  entries.reserve(count);
+  for (std::uint32_t r = 1; r <= count; ++r) entries.emplace_back(RandomKey(rng), r);
   return entries;
 }
 
-// One index file shared by the seek and insert benchmarks, built once.
-const std::string& BuiltIndex() {
+// Index files shared by the seek and insert benchmarks, each built once.
+std::string BuiltIndex(std::uint32_t count = kKeys) {
   static corvanta::test::TempDir dir;
-  static const std::string path = [] {
-    const std::string p = dir / "bench.cdx";
-    auto index = CdxIndex::Create(Env::Default(), p, nullptr);
-    index->AddTag("NAME", "name", KeyType::Character, kKeyLength, Entries(), nullptr);
-    return p;
-  }();
+  static std::map<std::uint32_t, std::string> paths;
+  auto& path = paths[count];
+  if (path.empty()) {
+    path = dir / ("bench" + std::to_string(count) + ".cdx");
+    auto index = CdxIndex::Create(Env::Default(), path, nullptr);
+    index->AddTag("NAME", "name", KeyType::Character, kKeyLength, Entries(count), nullptr);
+  }
   return path;
 }
 
@@ -51,7 +54,7 @@ void BM_CdxBuild(benchmark::State& state) {
 BENCHMARK(BM_CdxBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CdxSeek(benchmark::State& state) {
-  auto index = CdxIndex::Open(Env::Default(), BuiltIndex(), false, nullptr);
+  auto index = CdxIndex::Open(Env::Default(), BuiltIndex(static_cast<std::uint32_t>(state.range(0))), false, nullptr);
   CdxTag* tag = index->FindTag("name");
   std::mt19937 rng(2);
   tag->ResetStats();
@@ -66,7 +69,7 @@ void BM_CdxSeek(benchmark::State& state) {
   state.counters["fileReads/seek"] = static_cast<double>(tag->Stats().fileReads) / seeks;
   state.counters["seeks/s"] = benchmark::Counter(seeks, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CdxSeek);
+BENCHMARK(BM_CdxSeek)->Arg(1000)->Arg(30000)->Arg(kKeys);
 
 void BM_CdxInsertRemove(benchmark::State& state) {
   auto index = CdxIndex::Open(Env::Default(), BuiltIndex(), true, nullptr);
