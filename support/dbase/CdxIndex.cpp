@@ -73,7 +73,7 @@ bool CdxIndex::LoadTags(std::string* error) {
   bool ok = count == 0 || directory_->First(&pos);
   for (std::int64_t i = 0; ok && i < count; ++i) {
     if (i > 0 && !directory_->Next(&pos)) return Fail(error, "damaged tag directory");
-    const CdxEntry& e = pos.leaf.entries[pos.index];
+    const CdxEntry& e = pos.leaf->entries[pos.index];
     CdxHeaderBytes tagBytes;
     CdxHeader tagHeader;
     if (e.recno < kCdxHeaderSize || !pager_->ReadBytes(e.recno, tagBytes.data(), tagBytes.size())) {

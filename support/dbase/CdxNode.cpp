@@ -93,13 +93,15 @@ bool DecodeLeaf(const CdxPage& p, const CdxKeyForm& form, CdxNode* node, std::st
     keyEnd -= stored;
     CdxEntry e;
     e.recno = rec;
-    e.key.reserve(keyLength);
-    if (dup) e.key.assign(node->entries.back().key, 0, dup);
-    e.key.append(reinterpret_cast<const char*>(p.data() + keyEnd), stored);
-    e.key.append(trail, form.pad);
+    e.key.resize(keyLength);
+    char* k = e.key.data();
+    if (dup) std::memcpy(k, node->entries.back().key.data(), dup);
+    std::memcpy(k + dup, p.data() + keyEnd, stored);
+    std::memset(k + dup + stored, form.pad, trail);
     if (i > 0) {
       const CdxEntry& prev = node->entries.back();
-      if (CompareEntry(prev.key, prev.recno, e.key, e.recno) >= 0) return Fail(error, "leaf entries out of order");
+      const int c = std::memcmp(prev.key.data(), k, keyLength);
+      if (c > 0 || (c == 0 && prev.recno >= rec)) return Fail(error, "leaf entries out of order");
     }
     node->entries.push_back(std::move(e));
   }
@@ -194,8 +196,19 @@ bool EncodeNode(const CdxNode& node, const CdxKeyForm& form, CdxPage* page) {
     }
     return true;
   }
+  // Counts first (they decide whether the node fits), then the bytes.
   const LeafWidths w = WidthsFor(node.entries, form.length);
-  const std::size_t used = LeafBytes(node.entries, form);
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> counts(node.entries.size());  // dup, trail
+  std::size_t used = node.entries.size() * w.bytes;
+  std::size_t prevTrail = 0;
+  for (std::size_t i = 0; i < node.entries.size(); ++i) {
+    const std::string& key = node.entries[i].key;
+    const std::size_t trail = TrailOf(key, form);
+    const std::size_t dup = i == 0 ? 0 : DupOf(node.entries[i - 1].key, prevTrail, key, trail);
+    counts[i] = {static_cast<std::uint8_t>(dup), static_cast<std::uint8_t>(trail)};
+    used += keyLength - dup - trail;
+    prevTrail = trail;
+  }
   if (used > kCdxLeafArea) return false;
   Put16(p, 12, static_cast<std::uint32_t>(kCdxLeafArea - used));
   Put32(p, 14, w.recBits >= 32 ? 0xFFFFFFFFu : (1u << w.recBits) - 1);
@@ -206,11 +219,9 @@ bool EncodeNode(const CdxNode& node, const CdxKeyForm& form, CdxPage* page) {
   p[22] = static_cast<std::uint8_t>(w.countBits);
   p[23] = static_cast<std::uint8_t>(w.bytes);
   std::size_t keyEnd = kCdxPageSize;
-  std::size_t prevTrail = 0;
   for (std::size_t i = 0; i < node.entries.size(); ++i) {
     const CdxEntry& e = node.entries[i];
-    const std::size_t trail = TrailOf(e.key, form);
-    const std::size_t dup = i == 0 ? 0 : DupOf(node.entries[i - 1].key, prevTrail, e.key, trail);
+    const auto [dup, trail] = counts[i];
     const std::size_t stored = keyLength - dup - trail;
     const std::uint64_t v = std::uint64_t{e.recno} | (std::uint64_t{dup} << w.recBits) |
                             (std::uint64_t{trail} << (w.recBits + w.countBits));
@@ -219,7 +230,6 @@ bool EncodeNode(const CdxNode& node, const CdxKeyForm& form, CdxPage* page) {
     }
     keyEnd -= stored;
     std::memcpy(p.data() + keyEnd, e.key.data() + dup, stored);
-    prevTrail = trail;
   }
   return true;
 }

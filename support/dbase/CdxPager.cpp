@@ -21,9 +21,8 @@ bool CdxPager::ValidPage(std::uint32_t offset) const {
 bool CdxPager::ReadPage(std::uint32_t offset, CdxPage* page, CdxStats* stats) {
   if (stats) ++stats->nodeVisits;
   if (!ValidPage(offset)) return false;
-  if (auto it = map_.find(offset); it != map_.end()) {
-    lru_.splice(lru_.begin(), lru_, it->second);
-    *page = it->second->second;
+  if (Cached* c = CacheGet(offset)) {
+    *page = c->page;
     return true;
   }
   if (stats) ++stats->fileReads;
@@ -35,7 +34,28 @@ bool CdxPager::ReadPage(std::uint32_t offset, CdxPage* page, CdxStats* stats) {
   return true;
 }
 
-bool CdxPager::WritePage(std::uint32_t offset, const CdxPage& page) {
+std::shared_ptr<const CdxNode> CdxPager::ReadNode(std::uint32_t offset, const CdxKeyForm& form, CdxStats* stats) {
+  const auto sameForm = [&](const CdxKeyForm& f) {
+    return f.length == form.length && f.pad == form.pad && f.trimTrail == form.trimTrail;
+  };
+  if (Cached* c = ValidPage(offset) ? CacheGet(offset) : nullptr; c && c->node && sameForm(c->form)) {
+    if (stats) ++stats->nodeVisits;
+    return c->node;
+  }
+  CdxPage page;
+  if (!ReadPage(offset, &page, stats)) return nullptr;
+  auto node = std::make_shared<CdxNode>();
+  if (!DecodeNode(page, form, node.get(), nullptr)) return nullptr;
+  node->offset = offset;
+  if (Cached* c = CacheGet(offset)) {
+    c->node = node;
+    c->form = form;
+  }
+  return node;
+}
+
+bool CdxPager::WritePage(std::uint32_t offset, const CdxPage& page, std::shared_ptr<const CdxNode> node,
+                         const CdxKeyForm* form) {
   if (!writable_ || !healthy_ || offset < kCdxHeaderSize || offset % kCdxPageSize != 0) return false;
   ++generation_;
   CacheDrop(offset, kCdxPageSize);
@@ -44,7 +64,11 @@ bool CdxPager::WritePage(std::uint32_t offset, const CdxPage& page) {
     return false;
   }
   Grow(std::uint64_t{offset} + kCdxPageSize);
-  CachePut(offset, page);
+  Cached& c = CachePut(offset, page);
+  if (node && form) {
+    c.node = std::move(node);
+    c.form = *form;
+  }
   return true;
 }
 
@@ -94,14 +118,22 @@ void CdxPager::Grow(std::uint64_t written) {
   end_ = std::max(end_, (size_ + kCdxPageSize - 1) / kCdxPageSize * kCdxPageSize);
 }
 
-void CdxPager::CachePut(std::uint32_t offset, const CdxPage& page) {
+CdxPager::Cached* CdxPager::CacheGet(std::uint32_t offset) {
+  const auto it = map_.find(offset);
+  if (it == map_.end()) return nullptr;
+  lru_.splice(lru_.begin(), lru_, it->second);
+  return &it->second->second;
+}
+
+CdxPager::Cached& CdxPager::CachePut(std::uint32_t offset, const CdxPage& page) {
   CacheDrop(offset, kCdxPageSize);
-  lru_.emplace_front(offset, page);
+  lru_.emplace_front(offset, Cached{page, nullptr, {}});
   map_[offset] = lru_.begin();
   while (lru_.size() > cachePages_) {
     map_.erase(lru_.back().first);
     lru_.pop_back();
   }
+  return lru_.front().second;
 }
 
 void CdxPager::CacheDrop(std::uint64_t offset, std::size_t n) {

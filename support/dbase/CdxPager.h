@@ -17,12 +17,17 @@ namespace corvanta::dbase {
 // the file, past the file header, on a 512-byte boundary.
 class CdxPager {
  public:
-  CdxPager(std::unique_ptr<File> file, bool writable, std::size_t cachePages = 128);
+  CdxPager(std::unique_ptr<File> file, bool writable, std::size_t cachePages = 256);
 
   // Reads one node page; false when the offset is not a page of the file or the read fails.
   bool ReadPage(std::uint32_t offset, CdxPage* page, CdxStats* stats);
-  // Writes one node page; false (and unhealthy from then on) when the write fails.
-  bool WritePage(std::uint32_t offset, const CdxPage& page);
+  // The decoded node at that offset (kept in the cache with its page, so walks do not
+  // decode the upper levels again); nullptr when it cannot be read or is damaged.
+  std::shared_ptr<const CdxNode> ReadNode(std::uint32_t offset, const CdxKeyForm& form, CdxStats* stats);
+  // Writes one node page; false (and unhealthy from then on) when the write fails. The
+  // decoded node, when given, is cached with the page.
+  bool WritePage(std::uint32_t offset, const CdxPage& page, std::shared_ptr<const CdxNode> node = nullptr,
+                 const CdxKeyForm* form = nullptr);
   // Unpaged bytes (headers), kept apart from the cache.
   bool ReadBytes(std::uint64_t offset, void* buffer, std::size_t n);
   bool WriteBytes(std::uint64_t offset, const void* buffer, std::size_t n);
@@ -44,7 +49,14 @@ class CdxPager {
 
  private:
   void Grow(std::uint64_t written);
-  void CachePut(std::uint32_t offset, const CdxPage& page);
+  struct Cached {
+    CdxPage page;
+    std::shared_ptr<const CdxNode> node;  // decoded with `form`, or null
+    CdxKeyForm form;
+  };
+  using Lru = std::list<std::pair<std::uint32_t, Cached>>;
+  Cached* CacheGet(std::uint32_t offset);
+  Cached& CachePut(std::uint32_t offset, const CdxPage& page);
   void CacheDrop(std::uint64_t offset, std::size_t n);
 
   std::unique_ptr<File> file_;
@@ -56,8 +68,8 @@ class CdxPager {
   std::vector<std::uint32_t> free_;
   std::unordered_set<std::uint32_t> freeSet_;
   std::size_t cachePages_;
-  std::list<std::pair<std::uint32_t, CdxPage>> lru_;  // most recent first
-  std::unordered_map<std::uint32_t, std::list<std::pair<std::uint32_t, CdxPage>>::iterator> map_;
+  Lru lru_;  // most recent first
+  std::unordered_map<std::uint32_t, Lru::iterator> map_;
 };
 
 }  // namespace corvanta::dbase

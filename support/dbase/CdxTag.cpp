@@ -56,7 +56,7 @@ bool CdxTag::Insert(std::string_view key, std::uint32_t recno) {
   if (unique_) {
     CdxPosition pos;
     const auto before = [&](const CdxEntry& e) { return std::string_view(e.key) < key; };
-    if (tree_->Find(before, &pos) && pos.leaf.entries[pos.index].key == key) return true;
+    if (tree_->Find(before, &pos) && pos.leaf->entries[pos.index].key == key) return true;
   }
   return tree_->Insert(key, recno);
 }
@@ -67,9 +67,9 @@ bool CdxTag::Remove(std::string_view key, std::uint32_t recno) {
 }
 
 std::uint32_t CdxTag::Land(bool ok) {
-  positioned_ = ok && pos_->index < pos_->leaf.entries.size();
+  positioned_ = ok && pos_->index < pos_->leaf->entries.size();
   if (!positioned_) return 0;
-  const CdxEntry& e = pos_->leaf.entries[pos_->index];
+  const CdxEntry& e = pos_->leaf->entries[pos_->index];
   currentKey_ = e.key;
   currentRecNo_ = e.recno;
   return e.recno;
@@ -89,7 +89,7 @@ std::uint32_t CdxTag::Seek(std::string_view key, bool* found) {
     ok = tree_->Find([&](const CdxEntry& e) { return ComparePrefix(e.key, key) <= 0; }, pos_.get())
              ? tree_->Prev(pos_.get())
              : tree_->Last(pos_.get());
-    ok = ok && ComparePrefix(pos_->leaf.entries[pos_->index].key, key) <= 0;
+    ok = ok && ComparePrefix(pos_->leaf->entries[pos_->index].key, key) <= 0;
   }
   const std::uint32_t recno = Land(ok);
   if (found && positioned_) *found = ComparePrefix(currentKey_, key) == 0;
@@ -98,8 +98,8 @@ std::uint32_t CdxTag::Seek(std::string_view key, bool* found) {
 
 bool CdxTag::PositionAt(std::string_view key, std::uint32_t recno) {
   const auto before = [&](const CdxEntry& e) { return CompareEntry(e.key, e.recno, key, recno) < 0; };
-  const bool ok = tree_->Find(before, pos_.get()) && pos_->leaf.entries[pos_->index].key == key &&
-                  pos_->leaf.entries[pos_->index].recno == recno;
+  const bool ok = tree_->Find(before, pos_.get()) && pos_->leaf->entries[pos_->index].key == key &&
+                  pos_->leaf->entries[pos_->index].recno == recno;
   return Land(ok) != 0;
 }
 
@@ -111,7 +111,7 @@ bool CdxTag::Relocate(bool* exact) {
     return CompareEntry(e.key, e.recno, currentKey_, currentRecNo_) < 0;
   };
   if (!tree_->Find(before, pos_.get())) return false;
-  const CdxEntry& e = pos_->leaf.entries[pos_->index];
+  const CdxEntry& e = pos_->leaf->entries[pos_->index];
   *exact = e.key == currentKey_ && e.recno == currentRecNo_;
   return true;
 }

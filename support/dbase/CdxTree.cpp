@@ -23,7 +23,11 @@ CdxEntry Bound(const CdxNode& node) {
 
 bool CdxTree::WriteNode(const CdxNode& node) {
   CdxPage page;
-  return EncodeNode(node, form_, &page) && pager_.WritePage(node.offset, page);
+  return EncodeNode(node, form_, &page) && WritePage(node, page);
+}
+
+bool CdxTree::WritePage(const CdxNode& node, const CdxPage& page) {
+  return pager_.WritePage(node.offset, page, std::make_shared<const CdxNode>(node), &form_);
 }
 
 bool CdxTree::SetRoot(std::uint32_t root) {
@@ -118,7 +122,8 @@ bool CdxTree::Insert(std::string_view key, std::uint32_t recno) {
   entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(leaf.index), CdxEntry{std::string(key), recno, 0});
   for (std::size_t level = path.size(); level-- > 0;) {
     CdxNode& node = path[level].node;
-    if (NodeFits(node.IsLeaf(), node.entries, form_)) return WriteNode(node) && UpdateMax(path, level);
+    CdxPage page;
+    if (EncodeNode(node, form_, &page)) return WritePage(node, page) && UpdateMax(path, level);
     if (!Split(path, level)) return false;
     if (level == 0) return true;
   }

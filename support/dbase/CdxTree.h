@@ -2,6 +2,7 @@
 // The B-tree of one compact index (a tag, or the tag directory) as stored in the file.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,9 +14,9 @@
 
 namespace corvanta::dbase {
 
-// A place in a tree: a copy of one leaf and an entry of it.
+// A place in a tree: one leaf as it was read, and an entry of it.
 struct CdxPosition {
-  CdxNode leaf;
+  std::shared_ptr<const CdxNode> leaf;
   std::size_t index = 0;
   std::uint64_t generation = 0;  // the pager's generation when the leaf was read
 };
@@ -63,8 +64,10 @@ class CdxTree {
     CdxNode node;
     std::size_t index = 0;
   };
-  bool ReadNode(std::uint32_t offset, CdxNode* node);
+  std::shared_ptr<const CdxNode> Node(std::uint32_t offset);
+  bool ReadNode(std::uint32_t offset, CdxNode* node);  // a copy to change
   bool WriteNode(const CdxNode& node);
+  bool WritePage(const CdxNode& node, const CdxPage& page);
   bool SetRoot(std::uint32_t root);
   bool Descend(const std::function<bool(const CdxEntry&)>& before, bool clampToLast, std::vector<Step>* path);
   bool Edge(bool last, CdxPosition* pos);

@@ -1,4 +1,5 @@
 // Reading a tree: descent, cursor steps, and the structure check.
+#include <algorithm>
 #include <unordered_set>
 
 #include "support/dbase/CdxTree.h"
@@ -18,13 +19,25 @@ bool Fail(std::string* error, const std::string& message) {
 CdxTree::CdxTree(CdxPager& pager, std::uint32_t headerOffset, std::uint32_t root, CdxKeyForm form, CdxStats* stats)
     : pager_(pager), headerOffset_(headerOffset), root_(root), form_(form), stats_(stats) {}
 
+std::shared_ptr<const CdxNode> CdxTree::Node(std::uint32_t offset) { return pager_.ReadNode(offset, form_, stats_); }
+
 bool CdxTree::ReadNode(std::uint32_t offset, CdxNode* node) {
-  CdxPage page;
-  if (!pager_.ReadPage(offset, &page, stats_)) return false;
-  if (!DecodeNode(page, form_, node, nullptr)) return false;
-  node->offset = offset;
+  const auto shared = Node(offset);
+  if (!shared) return false;
+  *node = *shared;
   return true;
 }
+
+namespace {
+
+// The first entry for which `before` does not hold (entries are in order, so it holds for
+// a prefix of them).
+std::size_t FirstNotBefore(const CdxNode& node, const std::function<bool(const CdxEntry&)>& before) {
+  const auto it = std::partition_point(node.entries.begin(), node.entries.end(), before);
+  return static_cast<std::size_t>(it - node.entries.begin());
+}
+
+}  // namespace
 
 bool CdxTree::Descend(const std::function<bool(const CdxEntry&)>& before, bool clampToLast, std::vector<Step>* path) {
   path->clear();
@@ -32,52 +45,62 @@ bool CdxTree::Descend(const std::function<bool(const CdxEntry&)>& before, bool c
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
     Step step;
     if (!ReadNode(offset, &step.node)) return false;
-    const auto& entries = step.node.entries;
-    std::size_t i = 0;
-    while (i < entries.size() && before(entries[i])) ++i;
+    std::size_t i = FirstNotBefore(step.node, before);
     if (step.node.IsLeaf()) {
       step.index = i;
       path->push_back(std::move(step));
       return true;
     }
-    if (i == entries.size()) {
+    if (i == step.node.entries.size()) {
       if (!clampToLast) return false;
-      i = entries.size() - 1;
+      i = step.node.entries.size() - 1;
     }
     step.index = i;
-    offset = entries[i].child;
+    offset = step.node.entries[i].child;
     path->push_back(std::move(step));
   }
   return false;
 }
 
 bool CdxTree::Find(const std::function<bool(const CdxEntry&)>& before, CdxPosition* pos) {
-  std::vector<Step> path;
-  if (!Descend(before, false, &path)) return false;
-  pos->leaf = std::move(path.back().node);
-  pos->index = path.back().index;
-  pos->generation = pager_.Generation();
-  if (pos->index < pos->leaf.entries.size()) return true;
-  // Only a damaged or foreign interior bound leads past a leaf's end; the entry sought is
-  // then the first of the next leaf.
-  pos->index = pos->leaf.entries.empty() ? 0 : pos->leaf.entries.size() - 1;
-  if (pos->leaf.entries.empty()) return StepLeaf(pos, true);
-  return Next(pos) && !before(pos->leaf.entries[pos->index]);
+  std::uint32_t offset = root_;
+  for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
+    auto node = Node(offset);
+    if (!node) return false;
+    const std::size_t i = FirstNotBefore(*node, before);
+    if (!node->IsLeaf()) {
+      if (i == node->entries.size()) return false;
+      offset = node->entries[i].child;
+      continue;
+    }
+    pos->leaf = std::move(node);
+    pos->generation = pager_.Generation();
+    if (i < pos->leaf->entries.size()) {
+      pos->index = i;
+      return true;
+    }
+    // Only a damaged or foreign interior bound leads past a leaf's end; the entry sought is
+    // then the first of the next leaf.
+    if (pos->leaf->entries.empty()) return StepLeaf(pos, true);
+    pos->index = pos->leaf->entries.size() - 1;
+    return Next(pos) && !before(pos->leaf->entries[pos->index]);
+  }
+  return false;
 }
 
 bool CdxTree::Edge(bool last, CdxPosition* pos) {
   std::uint32_t offset = root_;
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
-    CdxNode node;
-    if (!ReadNode(offset, &node)) return false;
-    if (node.IsLeaf()) {
+    auto node = Node(offset);
+    if (!node) return false;
+    if (node->IsLeaf()) {
       pos->leaf = std::move(node);
       pos->generation = pager_.Generation();
-      if (pos->leaf.entries.empty()) return StepLeaf(pos, !last);
-      pos->index = last ? pos->leaf.entries.size() - 1 : 0;
+      if (pos->leaf->entries.empty()) return StepLeaf(pos, !last);
+      pos->index = last ? pos->leaf->entries.size() - 1 : 0;
       return true;
     }
-    offset = last ? node.entries.back().child : node.entries.front().child;
+    offset = last ? node->entries.back().child : node->entries.front().child;
   }
   return false;
 }
@@ -86,33 +109,35 @@ bool CdxTree::First(CdxPosition* pos) { return Edge(false, pos); }
 bool CdxTree::Last(CdxPosition* pos) { return Edge(true, pos); }
 
 bool CdxTree::StepLeaf(CdxPosition* pos, bool forward) {
+  if (!pos->leaf) return false;
   // The entry we leave from, to prove that the walk moves strictly on (no sibling cycles).
-  const bool haveFrom = !pos->leaf.entries.empty();
-  const CdxEntry from = haveFrom ? pos->leaf.entries[pos->index] : CdxEntry{};
-  std::uint32_t offset = forward ? pos->leaf.right : pos->leaf.left;
+  const bool haveFrom = pos->index < pos->leaf->entries.size();
+  const CdxEntry from = haveFrom ? pos->leaf->entries[pos->index] : CdxEntry{};
+  std::uint32_t offset = forward ? pos->leaf->right : pos->leaf->left;
   const std::uint64_t limit = pager_.Pages();
   for (std::uint64_t moves = 0; moves <= limit; ++moves) {
     if (offset == kCdxNone) return false;
-    CdxNode node;
-    if (!ReadNode(offset, &node) || !node.IsLeaf()) return false;
-    if (!node.entries.empty()) {
-      const CdxEntry& e = forward ? node.entries.front() : node.entries.back();
+    auto node = Node(offset);
+    if (!node || !node->IsLeaf()) return false;
+    if (!node->entries.empty()) {
+      const CdxEntry& e = forward ? node->entries.front() : node->entries.back();
       if (haveFrom) {
         const int c = CompareEntry(e.key, e.recno, from.key, from.recno);
         if (forward ? c <= 0 : c >= 0) return false;
       }
+      pos->index = forward ? 0 : node->entries.size() - 1;
       pos->leaf = std::move(node);
-      pos->index = forward ? 0 : pos->leaf.entries.size() - 1;
       pos->generation = pager_.Generation();
       return true;
     }
-    offset = forward ? node.right : node.left;
+    offset = forward ? node->right : node->left;
   }
   return false;
 }
 
 bool CdxTree::Next(CdxPosition* pos) {
-  if (pos->index + 1 < pos->leaf.entries.size()) {
+  if (!pos->leaf) return false;
+  if (pos->index + 1 < pos->leaf->entries.size()) {
     ++pos->index;
     return true;
   }
@@ -120,7 +145,8 @@ bool CdxTree::Next(CdxPosition* pos) {
 }
 
 bool CdxTree::Prev(CdxPosition* pos) {
-  if (pos->index > 0 && pos->index <= pos->leaf.entries.size()) {
+  if (!pos->leaf) return false;
+  if (pos->index > 0 && pos->index < pos->leaf->entries.size()) {
     --pos->index;
     return true;
   }
@@ -130,14 +156,14 @@ bool CdxTree::Prev(CdxPosition* pos) {
 std::int64_t CdxTree::Count() {
   CdxPosition pos;
   if (!First(&pos)) {
-    CdxNode root;
-    return ReadNode(root_, &root) && root.IsLeaf() && root.entries.empty() ? 0 : -1;
+    const auto root = Node(root_);
+    return root && root->IsLeaf() && root->entries.empty() ? 0 : -1;
   }
   std::int64_t n = 0;
   for (;;) {
-    n += static_cast<std::int64_t>(pos.leaf.entries.size());
-    pos.index = pos.leaf.entries.size() - 1;
-    if (pos.leaf.right == kCdxNone) return n;
+    n += static_cast<std::int64_t>(pos.leaf->entries.size());
+    pos.index = pos.leaf->entries.size() - 1;
+    if (pos.leaf->right == kCdxNone) return n;
     if (!StepLeaf(&pos, true)) return -1;
   }
 }

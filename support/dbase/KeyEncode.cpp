@@ -44,19 +44,24 @@ std::int64_t JulianDay(int year, int month, int day) {
   return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
 }
 
-std::string Date(std::string_view yyyymmdd) {
-  if (yyyymmdd.size() != 8) return Number(0.0);
+std::int64_t DayOf(std::string_view yyyymmdd) {
+  if (yyyymmdd.size() < 8) return 0;
   int parts[3] = {0, 0, 0};
   const int widths[3] = {4, 2, 2};
   std::size_t pos = 0;
   for (int p = 0; p < 3; ++p) {
     for (int i = 0; i < widths[p]; ++i, ++pos) {
       const char c = yyyymmdd[pos];
-      if (c < '0' || c > '9') return Number(0.0);
+      if (c < '0' || c > '9') return 0;
       parts[p] = parts[p] * 10 + (c - '0');
     }
   }
-  return Number(static_cast<double>(JulianDay(parts[0], parts[1], parts[2])));
+  return JulianDay(parts[0], parts[1], parts[2]);
+}
+
+std::string Date(std::string_view yyyymmdd) {
+  if (yyyymmdd.size() != 8) return Number(0.0);
+  return Number(static_cast<double>(DayOf(yyyymmdd)));
 }
 
 std::string Integer(std::int32_t value) {

@@ -58,21 +58,6 @@ T LoadLE(std::string_view raw) {
   return out;
 }
 
-std::int64_t ParseDate(std::string_view raw) {
-  if (raw.size() < 8) return 0;
-  int parts[3] = {0, 0, 0};
-  const int widths[3] = {4, 2, 2};
-  std::size_t pos = 0;
-  for (int p = 0; p < 3; ++p) {
-    for (int i = 0; i < widths[p]; ++i, ++pos) {
-      const char c = raw[pos];
-      if (c < '0' || c > '9') return 0;
-      parts[p] = parts[p] * 10 + (c - '0');
-    }
-  }
-  return KeyEncode::JulianDay(parts[0], parts[1], parts[2]);
-}
-
 // "YYYYMMDD" of a Julian day number; eight blanks for a blank date.
 std::string DayToText(std::int64_t day) {
   if (day <= 0 || day > 5373484) return std::string(8, ' ');  // 5373484 = 9999-12-31
@@ -97,10 +82,11 @@ std::string FormatStr(double value, int len, int dec) {
   for (int d = dec; d >= 0; --d) {
     const double scale = std::pow(10.0, d);
     // The nudge keeps decimal halves that binary cannot hold exactly (1.005) rounding up.
-    double scaled = std::round(value * scale * (1.0 + 4 * DBL_EPSILON));
-    if (scaled == 0.0) scaled = 0.0;
+    double rounded = std::round(value * scale * (1.0 + 4 * DBL_EPSILON)) / scale;
+    if (!std::isfinite(rounded)) rounded = value;  // too large to scale: nothing to round
+    if (rounded == 0.0) rounded = 0.0;             // no "-0"
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", d, scaled / scale);
+    std::snprintf(buf, sizeof buf, "%.*f", d, rounded);
     const std::size_t n = std::strlen(buf);
     if (n <= static_cast<std::size_t>(len)) return std::string(static_cast<std::size_t>(len) - n, ' ') + buf;
   }
@@ -168,7 +154,7 @@ KeyValue FieldValue(const KeyExpr::Node& n, const RecordView& record) {
       v.integer = raw.size() >= 4 ? LoadLE<std::int32_t>(raw) : 0;
       break;
     case 'D':
-      v.day = ParseDate(raw);
+      v.day = KeyEncode::DayOf(raw);
       break;
     case 'L':
       v.flag = !raw.empty() && std::strchr("TtYy", raw[0]) != nullptr && raw[0] != '\0';

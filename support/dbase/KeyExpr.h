@@ -9,11 +9,12 @@
 
 namespace corvanta::dbase {
 
-// A compiled xBase index key expression: field names, "+" (concatenation of strings,
-// addition of numbers), IIF(l,a,b), STR(n[,len[,dec]]), UPPER, TRIM, RTRIM, LTRIM, ALLTRIM,
-// DTOS, VAL, string literals in "" or ''. Field names and functions ignore case.
-// A key has a fixed length: character expressions take their maximum width (a TRIM
-// result is padded with blanks to the width of its argument, as FoxPro does).
+// A compiled xBase index key expression: field names (C N F B Y I D L), "+" and "-"
+// (strings, numbers, dates), IIF(l,a,b), STR(n[,len[,dec]]), UPPER, LOWER, TRIM, RTRIM,
+// LTRIM, ALLTRIM, DTOS, SUBSTR, LEFT, RIGHT, literals ("", '', [], numbers, .T., .F.), and
+// in conditions comparisons with .AND., .OR., .NOT. Names ignore case; functions may be
+// cut to four letters. A key has a fixed length: character expressions take their maximum
+// width (a TRIM result is padded with blanks to the width of its argument, as FoxPro does).
 class KeyExpr {
  public:
   // The compiled expression, or nullopt with a message in *error (when error is given)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "CdxTestBytes.h"
+#include "FakeRecord.h"
+#include "support/dbase/KeyExpr.h"
 #include "testsupport/TempDir.h"
 
 namespace corvanta::dbase {
@@ -266,6 +268,82 @@ TEST(CdxTest, UniqueTagsKeepTheFirstRecordOfAKey) {
   EXPECT_TRUE(tag->Insert("AA", 2));
   EXPECT_TRUE(tag->Insert("AB", 3));
   EXPECT_EQ(Scan(*tag), (std::vector<std::pair<std::uint32_t, std::string>>{{1, "AA"}, {3, "AB"}}));
+}
+
+// The stages' own tags, built from records through their expressions and sought with the
+// texts the stages build.
+TEST(CdxTest, StageExpressionsIndexAndSeekAsTheStagesExpect) {
+  TempDir dir;
+  FakeRecord row;
+  row.Field("market", 'C', 3, 0, "").Field("letter", 'L', 1, 0, "").Field("svc_level", 'N', 2, 0, "");
+  row.Field("Zone", 'N', 4, 0, "").Field("postal", 'C', 6, 0, "");
+  const auto serv = KeyExpr::Compile("market+IIF(letter,\"1\",\"0\")+STR(svc_level,2)", row, nullptr);
+  const auto zone = KeyExpr::Compile("Zone", row, nullptr);
+  const auto postal = KeyExpr::Compile("postal", row, nullptr);
+  ASSERT_TRUE(serv && zone && postal);
+  struct Row {
+    const char *market, *letter, *level, *zone, *postal;
+  } rows[] = {
+      {"US", "F", " 7", "  7", "H3Z2Y7"}, {"CA", "T", "12", "291", "M5V***"}, {"CA", "F", " 7", " -1", "M5V3L9"},
+      {"CA", "T", " 3", "  7", "M5V"},    {"US", "T", " 7", "290", "902100"},
+  };
+  std::vector<std::pair<std::string, std::uint32_t>> servKeys, zoneKeys, postalKeys;
+  for (std::uint32_t r = 1; r <= std::size(rows); ++r) {
+    const Row& x = rows[r - 1];
+    row.Set("market", x.market);
+    row.Set("letter", x.letter);
+    row.Set("svc_level", x.level);
+    row.Set("Zone", x.zone);
+    row.Set("postal", x.postal);
+    servKeys.emplace_back(serv->Evaluate(row), r);
+    zoneKeys.emplace_back(zone->Evaluate(row), r);
+    postalKeys.emplace_back(postal->Evaluate(row), r);
+  }
+  {
+    auto index = CdxIndex::Create(Env::Default(), dir / "t.cdx", nullptr);
+    ASSERT_TRUE(index->AddTag("ShipServ", serv->Text(), serv->Type(), serv->Length(), servKeys, nullptr));
+    ASSERT_TRUE(index->AddTag("Zone", zone->Text(), zone->Type(), zone->Length(), zoneKeys, nullptr));
+    ASSERT_TRUE(index->AddTag("postal", postal->Text(), postal->Type(), postal->Length(), postalKeys, nullptr));
+  }
+  // Reopened, as a later stage or another run sees the file.
+  auto index = CdxIndex::Open(Env::Default(), dir / "t.cdx", false, nullptr);
+  ASSERT_TRUE(index);
+  const auto tagFor = [&](const char* name, const KeyExpr& expr) {
+    CdxTag* tag = index->FindTag(name);
+    EXPECT_TRUE(tag);
+    EXPECT_EQ(tag->Expression(), expr.Text());
+    tag->SetKeyType(expr.Type());
+    return tag;
+  };
+  struct Seek {
+    const char* tag;
+    const KeyExpr* expr;
+    const char* text;
+    std::uint32_t recno;  // 0: not found
+  } seeks[] = {
+      {"shipserv", &*serv, "CA 112", 2}, {"SHIPSERV", &*serv, "CA 0 7", 3}, {"ShipServ", &*serv, "CA 1", 4},
+      {"shipserv", &*serv, "US 1 7", 5}, {"shipserv", &*serv, "US 1 8", 0},
+      // "%d" of the zone, as the grouping stage builds it.
+      {"zone", &*zone, "7", 1},          {"zone", &*zone, "-1", 3},          {"zone", &*zone, "291", 2},
+      {"zone", &*zone, "0", 0},          {"zone", &*zone, "292", 0},
+      // Canadian postal keys: first three + last three, or "***" after the first three.
+      {"postal", &*postal, "M5V3L9", 3}, {"postal", &*postal, "M5V***", 2}, {"postal", &*postal, "H3Z2Y", 1},
+      {"postal", &*postal, "90210", 5},  {"postal", &*postal, "M5W", 0},
+  };
+  for (const Seek& s : seeks) {
+    CdxTag* tag = tagFor(s.tag, *s.expr);
+    bool found = false;
+    const std::uint32_t got = tag->Seek(s.expr->SeekKey(s.text), &found);
+    EXPECT_EQ(found ? got : 0u, s.recno) << s.tag << " " << s.text;
+  }
+  // Equal keys: the first in record order, then the next with the same key.
+  CdxTag* zones = tagFor("zone", *zone);
+  bool found = false;
+  EXPECT_EQ(zones->Seek(zone->SeekKey("7"), &found), 1u);
+  EXPECT_EQ(zones->Next(), 4u);
+  EXPECT_EQ(zones->CurrentKey(), zone->SeekKey("7"));
+  EXPECT_EQ(zones->Next(), 5u);  // zone 290
+  EXPECT_EQ(zones->Last(), 2u);
 }
 
 }  // namespace

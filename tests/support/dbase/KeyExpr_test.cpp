@@ -2,43 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeRecord.h"
+
 #include <algorithm>
 #include <cstring>
 #include <random>
-#include <strings.h>
 
 namespace corvanta::dbase {
 namespace {
 
-// A record of named fields held in memory; stands in for the table, which lives elsewhere.
-class FakeRecord : public RecordView {
- public:
-  FakeRecord& Field(std::string name, char type, int length, int decimals, std::string raw) {
-    FieldDesc f{std::move(name), type, length, decimals, static_cast<int>(data_.size())};
-    raw.resize(static_cast<std::size_t>(length), type == 'I' || type == 'B' ? '\0' : ' ');
-    data_ += raw;
-    fields_.push_back(f);
-    return *this;
-  }
-  void Set(const std::string& name, std::string raw) {
-    const FieldDesc* f = FindField(name);
-    raw.resize(static_cast<std::size_t>(f->length), ' ');
-    data_.replace(static_cast<std::size_t>(f->offset), raw.size(), raw);
-  }
-  const FieldDesc* FindField(std::string_view name) const override {
-    for (const FieldDesc& f : fields_) {
-      if (f.name.size() == name.size() && strncasecmp(f.name.data(), name.data(), name.size()) == 0) return &f;
-    }
-    return nullptr;
-  }
-  std::string_view Raw(const FieldDesc& f) const override {
-    return std::string_view(data_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
-  }
-
- private:
-  std::vector<FieldDesc> fields_;
-  std::string data_;
-};
+using test::FakeRecord;
 
 std::string Int32LE(std::int32_t v) {
   std::string s(4, '\0');
@@ -134,6 +107,7 @@ TEST(KeyExprTest, StrRoundsAndFitsAsXBaseDoes) {
       {"123456", "STR(n,3)", "***"},    {"12.5", "STR(n,3,1)", " 13"},
       {"7", "STR(n)", "         7"},    {"3.14159", "STR(n,6,3)", " 3.142"},
       {"", "STR(n,4)", "   0"},         {"abc", "STR(n,4)", "   0"},
+      {"1e300", "STR(n,4,18)", "****"},
   };
   for (const Case& c : cases) {
     r.Set("n", c.value);
