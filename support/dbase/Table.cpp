@@ -311,6 +311,13 @@ bool Table::FlushAppends() {
 }
 
 bool Table::WriteHeader() {
+  if (eofMissing_) {
+    // A file another program left without its end mark gets it with our first change.
+    const char eof = kEndOfFile;
+    if (!file_->WriteAt(header_.headerLength + static_cast<std::uint64_t>(diskCount_) * header_.recordLength, &eof, 1))
+      return Fail();
+    eofMissing_ = false;
+  }
   const LocalTime now = clock_->Now();
   header_.recordCount = diskCount_;
   header_.Stamp(now.year, now.month, now.day);

@@ -388,3 +388,24 @@ TEST(CodeBaseOps, HandlesAreClosedOnEveryPath) {
   EXPECT_EQ(s.env().OpenFiles(), 0);
   EXPECT_EQ(d4top(a), kDbError);
 }
+
+TEST(CodeBaseOps, AChangeDatesTheHeaderAndKeepsTheRest) {
+  DbfSession s;
+  s.CopyFixture("vfp");
+  const std::string before = ReadFile(s / "vfp.dbf");
+  Data4 t = mOpen(s.handle(), s / "vfp", "");
+  ASSERT_EQ(d4top(t), kDbOk);
+  d4close(t);
+  EXPECT_EQ(ReadFile(s / "vfp.dbf"), before);  // reading changes nothing
+
+  t = mOpen(s.handle(), s / "vfp", "");
+  ASSERT_EQ(d4top(t), kDbOk);
+  ireplace(t, "qty", 8);
+  d4close(t);
+  const std::string after = ReadFile(s / "vfp.dbf");
+  ASSERT_EQ(after.size(), before.size() + (before.back() == '\x1a' ? 0 : 1));
+  EXPECT_EQ(after.substr(1, 3), "\x7c\x03\x05");  // the session's clock: 2024-03-05
+  const std::size_t header = static_cast<unsigned char>(before[8]) | static_cast<unsigned char>(before[9]) << 8;
+  EXPECT_EQ(after.substr(4, header - 4), before.substr(4, header - 4));  // descriptors, backlink, code page
+  EXPECT_EQ(after.substr(header + 11, 4), std::string("\x08\0\0\0", 4));  // qty of row 1
+}
