@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "support/dbase/KeyEncode.h"
+
 namespace corvanta::dbase::FieldCodec {
 namespace {
 
@@ -224,13 +226,6 @@ bool ParseDate(std::string_view text, char out[8]) {
   return true;
 }
 
-std::int64_t JulianDay(int year, int month, int day) {
-  const std::int64_t a = (14 - month) / 12;
-  const std::int64_t y = year + 4800 - a;
-  const std::int64_t m = month + 12 * a - 3;
-  return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
-}
-
 void CivilFromJulian(std::int64_t jdn, int& year, int& month, int& day) {
   const std::int64_t a = jdn + 32044;
   const std::int64_t b = (4 * a + 3) / 146097;
@@ -278,7 +273,7 @@ bool ParseDateTime(std::string_view text, char out[8]) {
     hh = Digits(text, 8, 2), mm = Digits(text, 10, 2), ss = Digits(text, 12, 2);
     if (hh < 0 || hh > 23 || mm < 0 || mm > 59 || ss < 0 || ss > 59) return false;
   }
-  PutInt32(out, static_cast<std::int32_t>(JulianDay(y, m, d)));
+  PutInt32(out, static_cast<std::int32_t>(KeyEncode::JulianDay(y, m, d)));
   PutInt32(out + 4, (hh * 3600 + mm * 60 + ss) * 1000);
   return true;
 }

@@ -37,8 +37,7 @@ bool ParseLogical(std::string_view text, char& out);
 bool ParseDate(std::string_view text, char out[8]);
 bool ValidDate(int year, int month, int day);
 
-// Julian day number (2000-01-01 is 2451545) and back.
-std::int64_t JulianDay(int year, int month, int day);
+// The date of a Julian day number (the inverse of KeyEncode::JulianDay).
 void CivilFromJulian(std::int64_t jdn, int& year, int& month, int& day);
 
 // T fields: 4-byte LE Julian day, 4-byte LE milliseconds since midnight. As text

@@ -5,6 +5,7 @@
 
 #include "support/FileSys.h"
 #include "support/dbase/FieldCodec.h"
+#include "support/dbase/TableFiles.h"
 #include "support/dbase/TablePaths.h"
 
 namespace corvanta::dbase {
@@ -52,30 +53,10 @@ std::unique_ptr<Table> Table::Create(Env& env, const std::string& path, std::uin
   const auto clock = options.clock ? options.clock : SystemClock::Shared();
   const LocalTime now = clock->Now();
   header.Stamp(now.year, now.month, now.day);
-  const std::string cdx = TablePaths::WithExtension(path, ".cdx");
-  if (env.Exists(cdx) && !env.Remove(cdx)) {
-    error = "cannot remove the old index " + cdx;
-    return nullptr;
-  }
-  auto file = env.Open(path, Env::Mode::Create);
-  std::string bytes = header.bytes;
-  bytes.push_back(kEndOfFile);
-  if (!file || !file->WriteAt(0, bytes.data(), bytes.size())) {
-    error = "cannot write the table " + path;
-    return nullptr;
-  }
-  const MemoKind memo = header.Memo();
-  std::unique_ptr<MemoFile> memoFile;
-  if (memo != MemoKind::None) {
-    memoFile = MemoFile::Create(env, TablePaths::WithExtension(path, MemoFile::Extension(memo)), memo, error);
-    if (!memoFile) return nullptr;
-  }
+  if (!TableFiles::WriteEmpty(env, path, header, 64, error)) return nullptr;
   TableOptions own = options;
   own.readOnly = false;
-  std::unique_ptr<Table> table(new Table(env, path, own));
-  if (!table->Init(std::move(file), error)) return nullptr;
-  table->memo_ = std::move(memoFile);
-  return table;
+  return Open(env, path, own, error);
 }
 
 bool Table::Init(std::unique_ptr<File> file, std::string& error) {

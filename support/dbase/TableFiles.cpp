@@ -66,29 +66,32 @@ bool CopyStructure(Env& env, const std::string& source, const std::string& targe
   header.tableFlags &= static_cast<std::uint8_t>(~kTableFlagCdx);
   FieldCodec::PutUInt32(&header.bytes[4], 0);
   header.bytes[28] = static_cast<char>(header.tableFlags);
-  const std::string cdx = TablePaths::WithExtension(target, ".cdx");
+  return WriteEmpty(env, target, header, static_cast<std::uint16_t>(blockSize), error);
+}
+
+bool WriteEmpty(Env& env, const std::string& path, const DbfHeader& header, std::uint16_t blockSize,
+                std::string& error) {
+  const std::string cdx = TablePaths::WithExtension(path, ".cdx");
   if (env.Exists(cdx) && !env.Remove(cdx)) {
     error = "cannot remove the old index " + cdx;
     return false;
   }
+  const MemoKind memo = header.Memo();
   if (memo != MemoKind::None) {
-    const std::string memoPath = TablePaths::WithExtension(target, MemoFile::Extension(memo));
+    const std::string memoPath = TablePaths::WithExtension(path, MemoFile::Extension(memo));
     auto file = env.Open(memoPath, Env::Mode::Create);
     std::unique_ptr<MemoFile> made;
-    if (file) {
-      made = memo == MemoKind::Fpt ? CreateFpt(std::move(file), static_cast<std::uint16_t>(blockSize), error)
-                                   : CreateDbt(std::move(file), error);
-    }
+    if (file) made = memo == MemoKind::Fpt ? CreateFpt(std::move(file), blockSize, error) : CreateDbt(std::move(file), error);
     if (!made) {
       error = "cannot create the memo file " + memoPath;
       return false;
     }
   }
-  auto out = env.Open(target, Env::Mode::Create);
+  auto out = env.Open(path, Env::Mode::Create);
   std::string bytes = header.bytes;
   bytes.push_back(kEndOfFile);
   if (!out || !out->WriteAt(0, bytes.data(), bytes.size())) {
-    error = "cannot write the table " + target;
+    error = "cannot write the table " + path;
     return false;
   }
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "support/dbase/DbfHeader.h"
 #include "support/dbase/Io.h"
 
 // Whole-file operations on tables that are not open: repair and structure copy.
@@ -17,5 +18,11 @@ bool Repair(Env& env, const std::string& path, std::string& error);
 // kind and block size is made when the source has memo fields; an old index of the target
 // is removed.
 bool CopyStructure(Env& env, const std::string& source, const std::string& target, std::string& error);
+
+// Writes an empty table at `path` (the ".dbf") with that header (its count must be 0), an
+// empty memo file when the header has memo fields (FoxPro blocks of `blockSize` bytes), and
+// removes an old ".cdx" of that name.
+bool WriteEmpty(Env& env, const std::string& path, const DbfHeader& header, std::uint16_t blockSize,
+                std::string& error);
 
 }  // namespace corvanta::dbase::TableFiles

@@ -83,8 +83,9 @@ TEST(DbfCodec, DateTimeAndCurrencyTexts) {
   EXPECT_EQ(text, "");
   codec::DateTimeText(std::string(8, ' '), text);
   EXPECT_EQ(text, "");
-  EXPECT_EQ(codec::JulianDay(2000, 1, 1), 2451545);
-  EXPECT_EQ(codec::JulianDay(1, 1, 1), 1721426);
+  int y, m, d;
+  codec::CivilFromJulian(2451545, y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 20000101);
 
   codec::CurrencyText(123400, text);
   EXPECT_EQ(text, "12.3400");
