@@ -88,29 +88,17 @@ bool Table::Init(std::unique_ptr<File> file, std::string& error) {
   return true;
 }
 
-int Table::FieldIndex(std::string_view name) const {
-  if (name.empty() || name.size() > 10) return -1;
-  std::uint64_t a = 0, b = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const std::uint64_t byte = static_cast<unsigned char>(name[i]);
-    if (i < 8) {
-      a |= byte << (8 * i);
-    } else {
-      b |= byte << (8 * (i - 8));
-    }
-  }
-  const std::size_t slot = static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full) >> 58);
-  // Two places a name may sit in, so that two names of one scan rarely push each other out.
-  NameHit* first = &recent_[slot];
-  NameHit* second = &recent_[slot ^ 1];
-  if (first->a == a && first->b == b) return first->index;
-  if (second->a == a && second->b == b) return second->index;
+// Scans ask for the same few names on every row: the last ones are remembered, each in one
+// of two places, so that two names of one scan rarely push each other out.
+int Table::LookUpName(std::string_view name, const NameKey& key) const {
   char upper[11];
   for (std::size_t i = 0; i < name.size(); ++i)
     upper[i] = static_cast<char>(name[i] >= 'a' && name[i] <= 'z' ? name[i] - 32 : name[i]);
   const auto it = byName_.find(std::string(upper, name.size()));
+  NameHit* first = &recent_[key.slot];
+  NameHit* second = &recent_[key.slot ^ 1];
   NameHit* hit = first->a == ~0ull ? first : second->a == ~0ull ? second : first;
-  *hit = NameHit{a, b, it == byName_.end() ? -1 : it->second};
+  *hit = NameHit{key.a, key.b, it == byName_.end() ? -1 : it->second};
   return hit->index;
 }
 
@@ -180,13 +168,7 @@ bool Table::ReadMemo(int index, std::string& out) {
 
 bool Table::CanChange() const { return current_ != 0 && CanWrite(); }
 
-bool Table::CanWrite() const {
-  if (readOnly_ || !healthy_) return false;
-  if (index_ && !index_->Healthy()) return false;
-  for (const auto& t : tags_)
-    if (!t.expr) return false;
-  return true;
-}
+bool Table::CanWrite() const { return !readOnly_ && healthy_ && tagsKept_ && (!index_ || index_->Healthy()); }
 
 bool Table::SetRaw(int index, std::string_view bytes) {
   if (bytes.size() != static_cast<std::size_t>(Field(index).length)) return false;

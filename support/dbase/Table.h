@@ -63,7 +63,15 @@ class Table : public RecordView {
   // Fields in order, hidden system fields left out; index 0..FieldCount()-1.
   const DbfField& Field(int index) const { return header_.fields[static_cast<std::size_t>(visible_[static_cast<std::size_t>(index)])]; }
   // Index of the field (name without regard to case), -1 when none.
-  int FieldIndex(std::string_view name) const;
+  int FieldIndex(std::string_view name) const {
+    if (name.empty() || name.size() > 10) return -1;
+    NameKey key = KeyOfName(name);
+    const NameHit* first = &recent_[key.slot];
+    if (first->a == key.a && first->b == key.b) return first->index;
+    const NameHit* second = &recent_[key.slot ^ 1];
+    if (second->a == key.a && second->b == key.b) return second->index;
+    return LookUpName(name, key);
+  }
   std::uint32_t RecordCount() const { return diskCount_ + pendingCount_; }
   bool Healthy() const { return healthy_; }
   bool ReadOnly() const { return readOnly_; }
@@ -164,7 +172,25 @@ class Table : public RecordView {
     std::uint64_t a = ~0ull, b = ~0ull;  // the name's bytes, zero-padded to 16
     int index = -1;
   };
+  struct NameKey {
+    std::uint64_t a, b;
+    std::size_t slot;
+  };
+  static NameKey KeyOfName(std::string_view name) {
+    std::uint64_t a = 0, b = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const std::uint64_t byte = static_cast<unsigned char>(name[i]);
+      if (i < 8) {
+        a |= byte << (8 * i);
+      } else {
+        b |= byte << (8 * (i - 8));
+      }
+    }
+    return {a, b, static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full) >> 58)};
+  }
+  int LookUpName(std::string_view name, const NameKey& key) const;
   mutable NameHit recent_[64];
+  bool tagsKept_ = true;  // every tag's expression is ours, so changes can keep them
   std::string blank_;
   std::unique_ptr<MemoFile> memo_;
 

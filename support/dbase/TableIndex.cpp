@@ -32,6 +32,7 @@ bool Table::OpenIndex(std::string& error) {
 
 void Table::BindTags(const std::string& selected) {
   tags_.clear();
+  tagsKept_ = true;
   selected_ = -1;
   cursorSynced_ = false;
   if (!index_) return;
@@ -49,6 +50,7 @@ void Table::BindTags(const std::string& selected) {
         state.expr = std::move(expr);
       }
     }
+    tagsKept_ = tagsKept_ && state.expr.has_value();
     tags_.push_back(std::move(state));
   }
   if (!selected.empty()) SelectTag(selected);
