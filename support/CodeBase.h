@@ -38,7 +38,7 @@ struct Field4Info {
   char type;           // C N F L D M I B T Y
   std::uint16_t len;   // width in bytes
   std::uint16_t dec;   // decimal places
-  std::uint16_t nulls; // always 0
+  std::uint16_t nulls; // 1 when the field takes nulls (Visual FoxPro), else 0
 };
 
 // --- Moving and finding. Each takes the table handle; 0 or an unknown handle gives kDbError.
@@ -68,8 +68,8 @@ int d4seekNext(Data4 table, const char* key);
 int d4appendBlank(Data4 table);
 // Marks the current row deleted (it stays visible until d4pack).
 int d4delete(Data4 table);
-// Removes the rows marked deleted, renumbers the rest, shortens the memo file's use
-// and rebuilds every tag. The table is positioned on no row afterwards.
+// Removes the rows marked deleted, renumbers the rest and rebuilds every tag; the memo
+// file is left as it is. The table is positioned on no row afterwards.
 int d4pack(Data4 table);
 // Writes pending changes and closes the table; the handle is no longer valid.
 int d4close(Data4 table);
@@ -86,9 +86,9 @@ int d4fieldNumber(Data4 table, const char* name);
 // (reported as for d4fieldNumber).
 Field4* d4field(Data4 table, const char* name);
 // The current row's value as stored, blank-padded to the field's width (blanks when no
-// row is current). Binary fields (I, B, T, Y) give their value as decimal text and a memo
-// field gives its memo text, so that replace() takes them back unchanged. The text stays
-// valid until the next f4str on the same table.
+// row is current). Binary fields (I, B, T, Y) give their text as fetch gives it and a
+// memo field gives its memo text, so that replace() takes them back unchanged. The text
+// stays valid until the next f4str on the same table.
 const char* f4str(Field4* field);
 // The field's type letter; 0 for nullptr.
 char f4type(Field4* field);

@@ -25,9 +25,10 @@ void CloseData(Code4 session);
 Data4 mOpen(Code4 session, const std::string& path, const std::string& tag);
 
 // The current row's field as text without trailing blanks. Numbers also lose their
-// leading blanks ("12.50"); a logical gives "T" or "F" ("" when not set); a date gives its
-// eight digits YYYYMMDD ("" when blank); a memo gives its whole text; I, B, T and Y give
-// their value as decimal text. "" when no row is current or the field is missing.
+// leading blanks ("12.50"); a logical gives its letter as stored ("T", "F", "Y", "N"; ""
+// when not set); a date gives its eight digits YYYYMMDD ("" when blank); a memo gives its
+// whole text; I and B give their value as decimal text, Y with four decimals, T as
+// YYYYMMDDHHMMSS. "" when no row is current or the field is missing.
 void fetch(Data4 table, const std::string& field, std::string& out);
 // A logical field: true for T, t, Y or y. Other types: false.
 bool tfetch(Data4 table, const std::string& field);
@@ -40,7 +41,10 @@ double dfetch(Data4 table, const std::string& field);
 // index tag follows. Text goes into any type: C is blank-padded or cut to its width; N and
 // F take a number's text (also f4str's raw text) and store it right-aligned with the
 // field's decimals (asterisks when it does not fit); L takes T/Y/t/y/.T. as true; D takes
-// YYYYMMDD or MM/DD/YY(YY); M stores the text as the memo; I, B take decimal text.
+// YYYYMMDD, YYYY-MM-DD or MM/DD/YY(YY); M stores the text as the memo (in new blocks);
+// I, B, Y take decimal text and T YYYYMMDD[HHMMSS]. A value the type cannot take (letters
+// for a number, an impossible date) stores nothing. treplace writes only L fields;
+// ireplace and dreplace only N, F, I, B and Y fields (dreplace rounds for I).
 void replace(Data4 table, const std::string& field, const std::string& value);
 void treplace(Data4 table, const std::string& field, bool value);
 void ireplace(Data4 table, const std::string& field, std::int32_t value);

@@ -1,0 +1,139 @@
+#include "support/Util.h"
+
+#include <vector>
+
+#include "support/dbase/FieldAccess.h"
+#include "support/dbase/Session.h"
+#include "support/dbase/TableFiles.h"
+#include "support/dbase/TablePaths.h"
+
+namespace corvanta {
+namespace {
+
+using dbase::Handles::FindTable;
+using dbase::OpenTable;
+namespace FieldAccess = dbase::FieldAccess;
+
+// The open table and the field's index, or nullptr when either is missing (a missing
+// field is reported by OpenTable::Field).
+OpenTable* Lookup(Data4 table, const std::string& field, int& index) {
+  OpenTable* t = FindTable(table);
+  index = t ? t->Field(field) : -1;
+  return index < 0 ? nullptr : t;
+}
+
+std::vector<dbase::TagSpec> Specs(const Tag4Info* tags) {
+  std::vector<dbase::TagSpec> specs;
+  for (const Tag4Info* t = tags; t && t->name; ++t)
+    specs.push_back(dbase::TagSpec{t->name, t->expression ? t->expression : ""});
+  return specs;
+}
+
+int AddTags(Code4 session, const std::string& path, const Tag4Info* tags, bool onlyMissing) {
+  dbase::Session* s = dbase::Handles::FindSession(session);
+  if (!s) return kDbError;
+  dbase::TableOptions options;
+  options.clock = s->clock;
+  const std::string file = dbase::TablePaths::TableFile(path);
+  std::string error;
+  auto table = dbase::Table::Open(*s->env, file, options, error);
+  if (!table) {
+    // An index we cannot read is replaced by a new one holding the listed tags.
+    options.openIndex = false;
+    table = dbase::Table::Open(*s->env, file, options, error);
+  }
+  if (!table || !table->AddTags(Specs(tags), onlyMissing, error)) return kDbError;
+  return table->Flush() ? kDbOk : kDbError;
+}
+
+}  // namespace
+
+Code4 OpenData() { return dbase::Handles::OpenSession(); }
+
+void CloseData(Code4 session) { dbase::Handles::CloseSession(session); }
+
+Data4 mOpen(Code4 session, const std::string& path, const std::string& tag) {
+  dbase::Session* s = dbase::Handles::FindSession(session);
+  if (!s) return 0;
+  dbase::TableOptions options;
+  options.clock = s->clock;
+  std::string error;
+  // A name with another extension is taken as given when only that file exists.
+  std::string file = dbase::TablePaths::TableFile(path);
+  if (file != path && !s->env->Exists(file) && s->env->Exists(path)) file = path;
+  auto table = dbase::Table::Open(*s->env, file, options, error);
+  if (!table || !table->SelectTag(tag)) return 0;
+  return dbase::Handles::AddTable(session, std::move(table));
+}
+
+void fetch(Data4 table, const std::string& field, std::string& out) {
+  int index;
+  if (OpenTable* t = Lookup(table, field, index)) {
+    FieldAccess::Text(*t->table, index, out);
+  } else {
+    out.clear();
+  }
+}
+
+bool tfetch(Data4 table, const std::string& field) {
+  int index;
+  OpenTable* t = Lookup(table, field, index);
+  return t && FieldAccess::Logical(*t->table, index);
+}
+
+std::int32_t ifetch(Data4 table, const std::string& field) {
+  int index;
+  OpenTable* t = Lookup(table, field, index);
+  return t ? FieldAccess::Integer(*t->table, index) : 0;
+}
+
+double dfetch(Data4 table, const std::string& field) {
+  int index;
+  OpenTable* t = Lookup(table, field, index);
+  return t ? FieldAccess::Number(*t->table, index) : 0.0;
+}
+
+void replace(Data4 table, const std::string& field, const std::string& value) {
+  int index;
+  if (OpenTable* t = Lookup(table, field, index)) FieldAccess::StoreText(*t->table, index, value);
+}
+
+void treplace(Data4 table, const std::string& field, bool value) {
+  int index;
+  if (OpenTable* t = Lookup(table, field, index)) FieldAccess::StoreLogical(*t->table, index, value);
+}
+
+void ireplace(Data4 table, const std::string& field, std::int32_t value) {
+  int index;
+  if (OpenTable* t = Lookup(table, field, index)) FieldAccess::StoreInteger(*t->table, index, value);
+}
+
+void dreplace(Data4 table, const std::string& field, double value) {
+  int index;
+  if (OpenTable* t = Lookup(table, field, index)) FieldAccess::StoreNumber(*t->table, index, value);
+}
+
+int seek(Data4 table, const std::string& key) { return d4seek(table, key.c_str()); }
+
+int CreateIndex(Code4 session, const std::string& path, const Tag4Info* tags) {
+  return AddTags(session, path, tags, false);
+}
+
+int CheckForTag(Code4 session, const std::string& path, const Tag4Info* tags) {
+  return AddTags(session, path, tags, true);
+}
+
+int FixCorruptDbf(const std::string& path, int /*unused*/) {
+  std::string error;
+  return dbase::TableFiles::Repair(dbase::Env::Default(), path, error) ? kDbOk : kDbError;
+}
+
+int CopyStru(const std::string& source, const std::string& target) {
+  std::string error;
+  return dbase::TableFiles::CopyStructure(dbase::Env::Default(), dbase::TablePaths::TableFile(source),
+                                          dbase::TablePaths::TableFile(target), error)
+             ? kDbOk
+             : kDbError;
+}
+
+}  // namespace corvanta

@@ -1,0 +1,222 @@
+// Reading a tree: descent, cursor steps, and the structure check.
+#include <unordered_set>
+
+#include "support/dbase/CdxTree.h"
+
+namespace corvanta::dbase {
+namespace {
+
+constexpr std::size_t kMaxDepth = 64;
+
+bool Fail(std::string* error, const std::string& message) {
+  if (error && error->empty()) *error = message;
+  return false;
+}
+
+}  // namespace
+
+CdxTree::CdxTree(CdxPager& pager, std::uint32_t headerOffset, std::uint32_t root, CdxKeyForm form, CdxStats* stats)
+    : pager_(pager), headerOffset_(headerOffset), root_(root), form_(form), stats_(stats) {}
+
+bool CdxTree::ReadNode(std::uint32_t offset, CdxNode* node) {
+  CdxPage page;
+  if (!pager_.ReadPage(offset, &page, stats_)) return false;
+  if (!DecodeNode(page, form_, node, nullptr)) return false;
+  node->offset = offset;
+  return true;
+}
+
+bool CdxTree::Descend(const std::function<bool(const CdxEntry&)>& before, bool clampToLast, std::vector<Step>* path) {
+  path->clear();
+  std::uint32_t offset = root_;
+  for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
+    Step step;
+    if (!ReadNode(offset, &step.node)) return false;
+    const auto& entries = step.node.entries;
+    std::size_t i = 0;
+    while (i < entries.size() && before(entries[i])) ++i;
+    if (step.node.IsLeaf()) {
+      step.index = i;
+      path->push_back(std::move(step));
+      return true;
+    }
+    if (i == entries.size()) {
+      if (!clampToLast) return false;
+      i = entries.size() - 1;
+    }
+    step.index = i;
+    offset = entries[i].child;
+    path->push_back(std::move(step));
+  }
+  return false;
+}
+
+bool CdxTree::Find(const std::function<bool(const CdxEntry&)>& before, CdxPosition* pos) {
+  std::vector<Step> path;
+  if (!Descend(before, false, &path)) return false;
+  pos->leaf = std::move(path.back().node);
+  pos->index = path.back().index;
+  pos->generation = pager_.Generation();
+  if (pos->index < pos->leaf.entries.size()) return true;
+  // Only a damaged or foreign interior bound leads past a leaf's end; the entry sought is
+  // then the first of the next leaf.
+  pos->index = pos->leaf.entries.empty() ? 0 : pos->leaf.entries.size() - 1;
+  if (pos->leaf.entries.empty()) return StepLeaf(pos, true);
+  return Next(pos) && !before(pos->leaf.entries[pos->index]);
+}
+
+bool CdxTree::Edge(bool last, CdxPosition* pos) {
+  std::uint32_t offset = root_;
+  for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
+    CdxNode node;
+    if (!ReadNode(offset, &node)) return false;
+    if (node.IsLeaf()) {
+      pos->leaf = std::move(node);
+      pos->generation = pager_.Generation();
+      if (pos->leaf.entries.empty()) return StepLeaf(pos, !last);
+      pos->index = last ? pos->leaf.entries.size() - 1 : 0;
+      return true;
+    }
+    offset = last ? node.entries.back().child : node.entries.front().child;
+  }
+  return false;
+}
+
+bool CdxTree::First(CdxPosition* pos) { return Edge(false, pos); }
+bool CdxTree::Last(CdxPosition* pos) { return Edge(true, pos); }
+
+bool CdxTree::StepLeaf(CdxPosition* pos, bool forward) {
+  // The entry we leave from, to prove that the walk moves strictly on (no sibling cycles).
+  const bool haveFrom = !pos->leaf.entries.empty();
+  const CdxEntry from = haveFrom ? pos->leaf.entries[pos->index] : CdxEntry{};
+  std::uint32_t offset = forward ? pos->leaf.right : pos->leaf.left;
+  const std::uint64_t limit = pager_.Pages();
+  for (std::uint64_t moves = 0; moves <= limit; ++moves) {
+    if (offset == kCdxNone) return false;
+    CdxNode node;
+    if (!ReadNode(offset, &node) || !node.IsLeaf()) return false;
+    if (!node.entries.empty()) {
+      const CdxEntry& e = forward ? node.entries.front() : node.entries.back();
+      if (haveFrom) {
+        const int c = CompareEntry(e.key, e.recno, from.key, from.recno);
+        if (forward ? c <= 0 : c >= 0) return false;
+      }
+      pos->leaf = std::move(node);
+      pos->index = forward ? 0 : pos->leaf.entries.size() - 1;
+      pos->generation = pager_.Generation();
+      return true;
+    }
+    offset = forward ? node.right : node.left;
+  }
+  return false;
+}
+
+bool CdxTree::Next(CdxPosition* pos) {
+  if (pos->index + 1 < pos->leaf.entries.size()) {
+    ++pos->index;
+    return true;
+  }
+  return StepLeaf(pos, true);
+}
+
+bool CdxTree::Prev(CdxPosition* pos) {
+  if (pos->index > 0 && pos->index <= pos->leaf.entries.size()) {
+    --pos->index;
+    return true;
+  }
+  return StepLeaf(pos, false);
+}
+
+std::int64_t CdxTree::Count() {
+  CdxPosition pos;
+  if (!First(&pos)) {
+    CdxNode root;
+    return ReadNode(root_, &root) && root.IsLeaf() && root.entries.empty() ? 0 : -1;
+  }
+  std::int64_t n = 0;
+  for (;;) {
+    n += static_cast<std::int64_t>(pos.leaf.entries.size());
+    pos.index = pos.leaf.entries.size() - 1;
+    if (pos.leaf.right == kCdxNone) return n;
+    if (!StepLeaf(&pos, true)) return -1;
+  }
+}
+
+bool CdxTree::Verify(std::string* error) {
+  struct Level {
+    std::uint32_t prev = kCdxNone;       // the node before, at this depth
+    std::uint32_t prevRight = kCdxNone;  // what it named as its right sibling
+  };
+  std::vector<Level> levels;
+  std::unordered_set<std::uint32_t> seen;
+  std::size_t leafDepth = 0;
+  bool haveLeaf = false, haveLast = false;
+  CdxEntry last;
+
+  // Returns the node's last entry through *max.
+  std::function<bool(std::uint32_t, std::size_t, CdxEntry*)> check =
+      [&](std::uint32_t offset, std::size_t depth, CdxEntry* max) -> bool {
+    const std::string at = " (node at " + std::to_string(offset) + ")";
+    if (depth >= kMaxDepth) return Fail(error, "tree too deep" + at);
+    if (!seen.insert(offset).second) return Fail(error, "node reached twice" + at);
+    CdxPage page;
+    if (!pager_.ReadPage(offset, &page, stats_)) return Fail(error, "node outside the file" + at);
+    CdxNode node;
+    std::string why;
+    if (!DecodeNode(page, form_, &node, &why)) return Fail(error, why + at);
+    if (node.IsRoot() != (depth == 0)) return Fail(error, "root flag wrong" + at);
+    if (levels.size() <= depth) levels.resize(depth + 1);
+    Level& level = levels[depth];
+    if (node.left != level.prev || (level.prev != kCdxNone && level.prevRight != offset)) {
+      return Fail(error, "sibling links broken" + at);
+    }
+    level.prev = offset;
+    level.prevRight = node.right;
+    if (node.entries.empty() && depth != 0) return Fail(error, "empty node below the root" + at);
+    if (node.IsLeaf()) {
+      if (haveLeaf && leafDepth != depth) return Fail(error, "leaves at different depths" + at);
+      haveLeaf = true;
+      leafDepth = depth;
+      for (const CdxEntry& e : node.entries) {
+        if (haveLast && CompareEntry(last.key, last.recno, e.key, e.recno) >= 0) {
+          return Fail(error, "entries out of order across nodes" + at);
+        }
+        last = e;
+        haveLast = true;
+      }
+    } else {
+      for (const CdxEntry& e : node.entries) {
+        CdxEntry childMax;
+        if (!check(e.child, depth + 1, &childMax)) return false;
+        if (childMax.key != e.key || childMax.recno != e.recno) {
+          return Fail(error, "interior key is not its child's last key" + at);
+        }
+      }
+    }
+    if (!node.entries.empty()) *max = node.entries.back();
+    return true;
+  };
+  CdxEntry max;
+  if (!check(root_, 0, &max)) return false;
+  for (const Level& level : levels) {
+    if (level.prevRight != kCdxNone) return Fail(error, "last node of a level has a right sibling");
+  }
+  return true;
+}
+
+void CdxTree::FreeAll() {
+  std::vector<std::pair<std::uint32_t, std::size_t>> todo{{root_, 0}};
+  std::unordered_set<std::uint32_t> seen;
+  while (!todo.empty()) {
+    const auto [offset, depth] = todo.back();
+    todo.pop_back();
+    if (depth >= kMaxDepth || !seen.insert(offset).second) continue;
+    CdxNode node;
+    if (ReadNode(offset, &node) && !node.IsLeaf()) {
+      for (const CdxEntry& e : node.entries) todo.emplace_back(e.child, depth + 1);
+    }
+    pager_.FreePage(offset);
+  }
+}
+
+}  // namespace corvanta::dbase

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/Clock.h"
+#include "support/CodeBase.h"
+#include "support/dbase/Io.h"
+#include "support/dbase/Table.h"
+
+namespace corvanta::dbase {
+
+// One engine session: its settings and where its files come from.
+struct Session {
+  bool errFieldName = true;
+  std::function<void(const std::string&)> report;
+  Env* env = &Env::Default();
+  std::shared_ptr<const Clock> clock;  // dates table headers; the system clock when null
+};
+
+struct OpenTable;
+
+}  // namespace corvanta::dbase
+
+namespace corvanta {
+
+// A field handle: one field of one open table; it lives as long as the table is open.
+struct Field4 {
+  dbase::OpenTable* owner;
+  int index;
+};
+
+}  // namespace corvanta
+
+namespace corvanta::dbase {
+
+// A table behind a handle, with what the handle-level operations keep for it.
+struct OpenTable {
+  Code4 sessionHandle = 0;
+  Session* session = nullptr;
+  std::unique_ptr<Table> table;
+  std::vector<std::unique_ptr<Field4>> fields;  // by field index, made on first use
+  std::string text;                             // the last f4str result
+
+  // The field's index, or -1 (reported to the session when errFieldName is on).
+  int Field(std::string_view name);
+};
+
+// The process's handles: sessions and their open tables. The engine's operations are
+// called with bare 32-bit handles, so something must map them; every call comes from one
+// thread, as the operations' contract says.
+namespace Handles {
+
+Code4 OpenSession();
+Session* FindSession(Code4 handle);
+// Closes the session's tables (changes written) and the session.
+void CloseSession(Code4 handle);
+
+// The handle of a newly opened table of the session; 0 when the session is unknown.
+Data4 AddTable(Code4 session, std::unique_ptr<Table> table);
+OpenTable* FindTable(Data4 handle);
+// Writes pending changes and closes; false for an unknown handle or a failed write.
+bool CloseTable(Data4 handle);
+
+}  // namespace Handles
+}  // namespace corvanta::dbase

@@ -1,0 +1,60 @@
+#include "support/dbase/Table.h"
+
+namespace corvanta::dbase {
+namespace {
+
+constexpr std::size_t kChunkBytes = 1024 * 1024;
+
+}  // namespace
+
+// The packed table is written to a file beside the table and renamed over it, so that a
+// failure at any point leaves the original untouched.
+bool Table::Pack() {
+  if (!CanWrite() || !Flush()) return false;
+  const std::size_t len = header_.recordLength;
+  const std::string temp = path_ + ".pack";
+  auto out = env_.Open(temp, Env::Mode::Create);
+  if (!out) return false;
+  bool ok = true;
+  std::uint32_t live = 0;
+  std::uint64_t at = header_.headerLength;
+  std::string chunk;
+  chunk.reserve(kChunkBytes + len);
+  for (std::uint32_t rec = 1; rec <= diskCount_ && ok; ++rec) {
+    ok = LoadRecord(rec);
+    if (!ok) break;
+    if (record_[0] == kDeleted) continue;
+    chunk.append(record_);
+    ++live;
+    if (chunk.size() >= kChunkBytes) {
+      ok = out->WriteAt(at, chunk.data(), chunk.size());
+      at += chunk.size();
+      chunk.clear();
+    }
+  }
+  chunk.push_back(kEndOfFile);
+  ok = ok && out->WriteAt(at, chunk.data(), chunk.size());
+  DbfHeader packed = header_;
+  const LocalTime now = clock_->Now();
+  packed.recordCount = live;
+  packed.Stamp(now.year, now.month, now.day);
+  ok = ok && out->WriteAt(0, packed.bytes.data(), packed.bytes.size());
+  out.reset();
+  current_ = 0;
+  if (!ok || !env_.Rename(temp, path_)) {
+    env_.Remove(temp);
+    return false;
+  }
+  auto reopened = env_.Open(path_, Env::Mode::ReadWrite);
+  if (!reopened) return Fail();
+  file_ = std::move(reopened);
+  header_ = std::move(packed);
+  diskCount_ = live;
+  cacheFirst_ = 0;
+  eofMissing_ = false;
+  headerDirty_ = false;
+  std::string error;
+  return RebuildTags(error) || Fail();
+}
+
+}  // namespace corvanta::dbase
