@@ -127,9 +127,11 @@ TEST_F(SampleBid, EveryShipmentIsAtASelectedServiceToAKnownPlace) {
     EXPECT_GT(dfetch(t, "tot_wgt"), 0.0);
 
     bool found = false;
-    for (int s = d4top(services.get()); s == kDbOk && !found; s = d4skip(services.get(), 1))
+    for (int s = d4top(services.get()); s == kDbOk; s = d4skip(services.get(), 1)) {
       found = Text(services.get(), "market") == market && tfetch(services.get(), "letter") == letter &&
               ifetch(services.get(), "svc_level") == ifetch(t, "svc_level");
+      if (found) break;
+    }
     ASSERT_TRUE(found);
     EXPECT_EQ(ifetch(t, "svc_code"), ifetch(services.get(), "svc_code"));
     EXPECT_EQ(Text(t, "svc_desc"), Text(services.get(), "service"));
