@@ -13,7 +13,10 @@ namespace {
 using DataWriter = std::function<bool(const std::string& folder, std::string& error)>;
 
 // Writers of data files that belong to other programs reading the data folder; each
-// writes its own files into the folder. The rating stand-in's sample data goes here.
+// writes its own files into the folder and sets the message only to be read on failure.
+// The rating stand-in's sample data goes here (with #include "ZOVSample.h"):
+//   [](const std::string& f, std::string& e) { e = "Cannot write the rating data in " + f;
+//                                               return zov::WriteSampleRatingData(f); },
 const std::vector<DataWriter>& OtherData() {
   static const std::vector<DataWriter> writers = {};
   return writers;

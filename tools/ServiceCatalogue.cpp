@@ -5,6 +5,7 @@ namespace corvanta::sample {
 // Every service group of the cost-model input (codes 4/13, 8, 12, 14/15/66, 17/67,
 // 20/68, 54) occurs among the codes; the others belong to no group. 20 and 68 are the
 // ground codes whose one-piece rows are not expanded for a bid that is not multi-piece only.
+// 1, 2 and 3 are the rating stand-in's letter services, which get zones from 301 on.
 const std::vector<Service>& Catalogue() {
   static const std::vector<Service> services = {
       // market, level, letter, code, stem, name, description
@@ -14,11 +15,11 @@ const std::vector<Service>& Catalogue() {
       {'D', 1, false, 67, "d1pkg", "Expedited Pkg", "Domestic Expedited Package"},
       {'D', 2, true, 54, "d2ltr", "Express Letter", "Domestic Express Letter"},
       {'D', 2, false, 12, "d2pkg", "Express Pkg", "Domestic Express Package"},
-      {'D', 3, true, 31, "d3ltr", "Express Noon Letter", "Domestic Express by Noon Letter"},
+      {'D', 3, true, 1, "d3ltr", "Express Noon Letter", "Domestic Express by Noon Letter"},
       {'D', 3, false, 32, "d3pkg", "Express Noon Pkg", "Domestic Express by Noon Package"},
-      {'D', 4, true, 41, "d4ltr", "Express 10:30 Letter", "Domestic Express by 10:30 Letter"},
+      {'D', 4, true, 2, "d4ltr", "Express 10:30 Letter", "Domestic Express by 10:30 Letter"},
       {'D', 4, false, 42, "d4pkg", "Express 10:30 Pkg", "Domestic Express by 10:30 Package"},
-      {'D', 5, true, 51, "d5ltr", "Express 9:00 Letter", "Domestic Express by 9:00 Letter"},
+      {'D', 5, true, 3, "d5ltr", "Express 9:00 Letter", "Domestic Express by 9:00 Letter"},
       {'D', 5, false, 52, "d5pkg", "Express 9:00 Pkg", "Domestic Express by 9:00 Package"},
 
       {'S', 0, true, 70, "s0ltr", "US Ground Letter", "U.S. Ground Letter"},

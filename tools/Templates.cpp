@@ -2,16 +2,13 @@
 
 namespace corvanta::sample {
 
-// Grouping files zones up to 290 as "Multi"/"Single" and from 291 on as
-// "Letters"/"Pak/Package", so ground zones lie below 291 and express zones above.
+// The zones the rating stand-in's EasyZone gives with its sample data: 1-6 within Canada by
+// distance, 7 to the US, 8 elsewhere, and 300 more for its letter service codes. Grouping
+// files a zone up to 290 as "Multi"/"Single" and from 291 on as "Letters"/"Pak/Package".
 const std::vector<ZoneBand>& ZoneBands() {
   static const std::vector<ZoneBand> bands = {
-      {1, 8, {"Multi", "Single"}, "ground, within Canada"},
-      {101, 108, {"Multi", "Single"}, "ground, to the United States"},
-      {201, 208, {"Multi", "Single"}, "ground, to other countries"},
-      {301, 308, {"Letters", "Pak/Package"}, "express, within Canada"},
-      {401, 408, {"Letters", "Pak/Package"}, "express, to the United States"},
-      {501, 508, {"Letters", "Pak/Package"}, "express, to other countries"},
+      {1, 8, {"Multi", "Single"}, "1-6 within Canada by distance, 7 to the US, 8 elsewhere"},
+      {301, 308, {"Letters", "Pak/Package"}, "the same zones of the letter services"},
   };
   return bands;
 }

@@ -215,8 +215,8 @@ TEST_F(SampleDataFolder, ShipmentTemplateCoversItsZonesWithBothTypes) {
     const char* first;
     const char* second;
   };
-  for (const Case& c : {Case{"1", "Multi", "Single"}, Case{"208", "Multi", "Single"},
-                        Case{"301", "Letters", "Pak/Package"}, Case{"508", "Letters", "Pak/Package"}}) {
+  for (const Case& c : {Case{"1", "Multi", "Single"}, Case{"8", "Multi", "Single"},
+                        Case{"301", "Letters", "Pak/Package"}, Case{"308", "Letters", "Pak/Package"}}) {
     SCOPED_TRACE(c.key);
     ASSERT_EQ(d4seek(ship.get(), c.key), kDbOk);
     EXPECT_EQ(Text(ship.get(), "Type"), c.first);
@@ -224,6 +224,7 @@ TEST_F(SampleDataFolder, ShipmentTemplateCoversItsZonesWithBothTypes) {
     EXPECT_EQ(Text(ship.get(), "Type"), c.second);
     EXPECT_NE(d4seekNext(ship.get(), c.key), kDbOk);
   }
+  // Zone 0 is a shipment that was not rated: no row, so it is not counted.
   EXPECT_NE(d4seek(ship.get(), "0"), kDbOk);
 }
 
