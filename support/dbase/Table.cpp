@@ -238,6 +238,7 @@ bool Table::Delete() {
 bool Table::FlushRecord() {
   if (!dirty_) return true;
   dirty_ = false;
+  if (!healthy_) return false;  // changes after a failed write are dropped
   const std::size_t len = header_.recordLength;
   if (current_ <= diskCount_) {
     if (!file_->WriteAt(header_.headerLength + static_cast<std::uint64_t>(current_ - 1) * len, record_.data(), len))

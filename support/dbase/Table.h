@@ -123,7 +123,7 @@ class Table : public RecordView {
   Table(Env& env, std::string path, const TableOptions& options);
   bool Init(std::unique_ptr<File> file, std::string& error);
   bool OpenIndex(std::string& error);
-  void BindTags();
+  void BindTags(const std::string& selected);
 
   bool LoadRecord(std::uint32_t recno);
   bool ReadBlock(std::uint32_t recno);

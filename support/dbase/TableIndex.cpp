@@ -26,12 +26,11 @@ bool Table::OpenIndex(std::string& error) {
     error = "damaged index: " + why;
     return false;
   }
-  BindTags();
+  BindTags("");
   return true;
 }
 
-void Table::BindTags() {
-  const std::string selected = SelectedTag();
+void Table::BindTags(const std::string& selected) {
   tags_.clear();
   selected_ = -1;
   cursorSynced_ = false;
@@ -118,6 +117,10 @@ bool Table::AddTags(const std::vector<TagSpec>& specs, bool onlyMissing, std::st
       return false;
     }
   }
+  // Replacing a tag frees it: forget them all until they are bound again.
+  const std::string selected = SelectedTag();
+  tags_.clear();
+  selected_ = -1;
   bool ok = true;
   for (const TagSpec& spec : specs) {
     if (onlyMissing && index_->FindTag(spec.name)) continue;
@@ -139,7 +142,7 @@ bool Table::AddTags(const std::vector<TagSpec>& specs, bool onlyMissing, std::st
     }
   }
   current_ = 0;
-  BindTags();
+  BindTags(selected);
   if ((header_.tableFlags & kTableFlagCdx) == 0) {
     header_.tableFlags |= kTableFlagCdx;
     if (!WriteHeader()) {
