@@ -5,6 +5,7 @@
 
 #include "support/FileSys.h"
 #include "support/Format.h"
+#include "testsupport/DbfSession.h"
 #include "testsupport/TempDir.h"
 #include "tools/SampleData.h"
 #include "tools/SampleTables.h"
@@ -12,10 +13,9 @@
 namespace corvanta::sample {
 namespace {
 
-using test::OpenedSession;
+using test::DbfSession;
 using test::OpenedTable;
 using test::ReadFile;
-using test::TempDir;
 using test::Text;
 
 class SampleBid : public ::testing::Test {
@@ -28,10 +28,10 @@ class SampleBid : public ::testing::Test {
   std::string Data(const std::string& table) const { return FileSys::Join(data, table); }
   std::string Bid(const std::string& suffix) const { return FileSys::Join(bids, kSampleBid + suffix); }
 
-  TempDir dir;
+  DbfSession session;
+  const test::TempDir& dir = session.dir();
   std::string data = dir / "Data";
   std::string bids = dir / "Bid";
-  OpenedSession session;
 };
 
 // The stem of every catalogue service that names Head fields.
@@ -49,7 +49,7 @@ void ExpectField(Data4 table, const std::string& name, char type) {
 }
 
 TEST_F(SampleBid, HeadIsAPortfolioBidWithEveryFieldTheStagesRead) {
-  OpenedTable head(session.get(), Bid("Head"));
+  OpenedTable head(session.handle(), Bid("Head"));
   ASSERT_TRUE(head);
   Data4 h = head.get();
   ASSERT_EQ(d4top(h), kDbOk);
@@ -57,7 +57,7 @@ TEST_F(SampleBid, HeadIsAPortfolioBidWithEveryFieldTheStagesRead) {
   for (const char* name : {"postal", "local_bid", "ssa_email", "ssa_name", "comp_name"}) ExpectField(h, name, 'C');
   ExpectField(h, "sale_strat", 'M');
   ExpectField(h, "avg_cube", 'N');
-  std::vector<std::string> stems = CatalogueStems(session.get(), Data("Services"));
+  std::vector<std::string> stems = CatalogueStems(session.handle(), Data("Services"));
   ASSERT_FALSE(stems.empty());
   for (const std::string& f : stems) {
     ExpectField(h, f + "p", 'L');
@@ -79,13 +79,13 @@ TEST_F(SampleBid, HeadIsAPortfolioBidWithEveryFieldTheStagesRead) {
   EXPECT_GT(dfetch(h, "no_pkgs_1"), 0.0);
   EXPECT_NEAR(dfetch(h, "Tot_Cube1"), dfetch(h, "cube_1") * dfetch(h, "no_pkgs_1"), 0.01);
   // The origin is known to the cost model's postal table.
-  OpenedTable postal(session.get(), Data("Postal"), "postal");
+  OpenedTable postal(session.handle(), Data("Postal"), "postal");
   std::string origin = Text(h, "postal");
   EXPECT_EQ(seek(postal.get(), origin.substr(0, 3) + origin.substr(origin.size() - 3)), kDbOk) << origin;
 }
 
 TEST_F(SampleBid, TailCarriesEveryFieldTheStagesReadAndWrite) {
-  OpenedTable tail(session.get(), Bid("Tail"));
+  OpenedTable tail(session.handle(), Bid("Tail"));
   ASSERT_TRUE(tail);
   for (const char* name : {"market", "svc_desc", "postal", "city", "ctry_code", "from_post"})
     ExpectField(tail.get(), name, 'C');
@@ -101,13 +101,13 @@ std::vector<std::string> CanadianKeys(const std::string& code) {
 }
 
 TEST_F(SampleBid, EveryShipmentIsAtASelectedServiceToAKnownPlace) {
-  OpenedTable head(session.get(), Bid("Head"));
-  OpenedTable tail(session.get(), Bid("Tail"));
-  OpenedTable services(session.get(), Data("Services"));
-  OpenedTable country(session.get(), Data("Country"), "code");
-  OpenedTable postal(session.get(), Data("Postal"), "postal");
-  OpenedTable uszip(session.get(), Data("Uszip"), "zip_code");
-  OpenedTable uspostal(session.get(), Data("Uspostal"), "zip");
+  OpenedTable head(session.handle(), Bid("Head"));
+  OpenedTable tail(session.handle(), Bid("Tail"));
+  OpenedTable services(session.handle(), Data("Services"));
+  OpenedTable country(session.handle(), Data("Country"), "code");
+  OpenedTable postal(session.handle(), Data("Postal"), "postal");
+  OpenedTable uszip(session.handle(), Data("Uszip"), "zip_code");
+  OpenedTable uspostal(session.handle(), Data("Uspostal"), "zip");
   ASSERT_TRUE(head && tail && services && country && postal && uszip && uspostal);
   d4top(head.get());
 
@@ -164,8 +164,8 @@ TEST_F(SampleBid, TailTakesTheExpansionsIndex) {
   ASSERT_TRUE(FileSys::CopyFile(Bid("Tail.dbf"), dir / "x1Tail.dbf", false));
   const Tag4Info shipServ[] = {{"ShipServ", "market+IIF(letter,\"1\",\"0\")+STR(svc_level,2)", nullptr, 0, 0},
                                {nullptr, nullptr, nullptr, 0, 0}};
-  ASSERT_EQ(CreateIndex(session.get(), dir / "x1Tail", shipServ), kDbOk);
-  OpenedTable view(session.get(), dir / "x1Tail.dbf", "ShipServ");
+  ASSERT_EQ(CreateIndex(session.handle(), dir / "x1Tail", shipServ), kDbOk);
+  OpenedTable view(session.handle(), dir / "x1Tail.dbf", "ShipServ");
   ASSERT_TRUE(view);
   // Keys as the expansion writes them: Format("%s%d%2d", market, letter, level).
   for (const char* present : {"D0 1", "D0 3", "D1 2", "S0 1", "S1 2", "I0 2"})

@@ -6,6 +6,7 @@
 
 #include "support/FileSys.h"
 #include "support/Format.h"
+#include "testsupport/DbfSession.h"
 #include "testsupport/TempDir.h"
 #include "tools/SampleData.h"
 #include "tools/SampleTables.h"
@@ -14,7 +15,7 @@ namespace corvanta::sample {
 namespace {
 
 using test::FieldShapes;
-using test::OpenedSession;
+using test::DbfSession;
 using test::OpenedTable;
 using test::ReadRows;
 using test::TempDir;
@@ -76,22 +77,22 @@ class SampleDataFolder : public ::testing::Test {
   }
   std::string Path(const std::string& table) const { return FileSys::Join(data, table); }
 
-  TempDir dir;
+  DbfSession session;
+  const test::TempDir& dir = session.dir();
   std::string data = dir / "Data";
-  OpenedSession session;
 };
 
 TEST_F(SampleDataFolder, EveryFieldTheStagesUseOpensWithItsTagAndForm) {
   for (const FieldUse& use : kFieldUses) {
     SCOPED_TRACE(std::string(use.table) + "." + use.field);
-    OpenedTable table(session.get(), Path(use.table), use.tag);
+    OpenedTable table(session.handle(), Path(use.table), use.tag);
     ASSERT_TRUE(table);
     Field4* field = d4field(table.get(), use.field);
     ASSERT_NE(field, nullptr);
     EXPECT_TRUE(TypeServes(f4type(field), use.form)) << "type " << f4type(field);
   }
   // Start-up names the table "USpostal" and its tag "ZIP"; the cost-model stage "zip".
-  OpenedTable upper(session.get(), Path("USpostal"), "ZIP");
+  OpenedTable upper(session.handle(), Path("USpostal"), "ZIP");
   EXPECT_TRUE(upper);
 }
 
@@ -118,17 +119,17 @@ TEST_F(SampleDataFolder, SeeksOnTheTagsFindTheSampleRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.table) + " " + c.key);
-    OpenedTable table(session.get(), Path(c.table), c.tag);
+    OpenedTable table(session.handle(), Path(c.table), c.tag);
     ASSERT_TRUE(table);
     ASSERT_EQ(seek(table.get(), c.key), kDbOk);
     EXPECT_EQ(Text(table.get(), c.field), c.value);
   }
-  OpenedTable country(session.get(), Path("Country"), "code");
+  OpenedTable country(session.handle(), Path("Country"), "code");
   EXPECT_NE(seek(country.get(), "ZZ"), kDbOk);
 }
 
 TEST_F(SampleDataFolder, CatalogueHasALetterAndAPackageAtEveryLevelOfEveryMarket) {
-  OpenedTable services(session.get(), Path("Services"));
+  OpenedTable services(session.handle(), Path("Services"));
   ASSERT_TRUE(services);
   std::set<std::string> slots, stems;
   for (int rc = d4top(services.get()); rc == kDbOk; rc = d4skip(services.get(), 1)) {
@@ -164,7 +165,7 @@ TEST_F(SampleDataFolder, CatalogueHasALetterAndAPackageAtEveryLevelOfEveryMarket
 TEST_F(SampleDataFolder, BidStatusTakesARegistrationAndItsStamps) {
   const std::string bid = "PB1001" + std::string(34, 'Z');  // as long as the field
   {
-    OpenedTable status(session.get(), Path("BidStatus"), "Bid");
+    OpenedTable status(session.handle(), Path("BidStatus"), "Bid");
     ASSERT_TRUE(status);
     EXPECT_EQ(d4recCount(status.get()), 0);
     ASSERT_EQ(d4appendBlank(status.get()), kDbOk);
@@ -172,13 +173,13 @@ TEST_F(SampleDataFolder, BidStatusTakesARegistrationAndItsStamps) {
     replace(status.get(), "Receive", "2012-03-20 14:05:09");
   }
   {
-    OpenedTable status(session.get(), Path("BidStatus"), "Bid");
+    OpenedTable status(session.handle(), Path("BidStatus"), "Bid");
     ASSERT_EQ(seek(status.get(), bid), kDbOk);
     for (const char* stamp : {"expand", "rate", "move", "ot", "post", "group", "sql"})
       replace(status.get(), stamp, "2012-03-20 23:59:59");
     replace(status.get(), "bid_link", "BID0000004711");
   }
-  OpenedTable status(session.get(), Path("BidStatus"), "Bid");
+  OpenedTable status(session.handle(), Path("BidStatus"), "Bid");
   ASSERT_EQ(seek(status.get(), bid), kDbOk);
   EXPECT_EQ(Text(status.get(), "local_bid"), bid);
   EXPECT_EQ(Text(status.get(), "Receive"), "2012-03-20 14:05:09");
@@ -188,7 +189,7 @@ TEST_F(SampleDataFolder, BidStatusTakesARegistrationAndItsStamps) {
 }
 
 TEST_F(SampleDataFolder, ShipmentTemplateCoversItsZonesWithBothTypes) {
-  OpenedTable tmpl(session.get(), Path("ShipmentData"));
+  OpenedTable tmpl(session.handle(), Path("ShipmentData"));
   ASSERT_TRUE(tmpl);
   std::vector<test::TableRow> rows = ReadRows(tmpl.get());
   ASSERT_FALSE(rows.empty());
@@ -207,8 +208,8 @@ TEST_F(SampleDataFolder, ShipmentTemplateCoversItsZonesWithBothTypes) {
   // Grouping copies the template, indexes the copy on "Zone" and seeks "%d" keys.
   ASSERT_TRUE(FileSys::CopyFile(Path("ShipmentData.dbf"), dir / "pb1Ship.dbf", false));
   const Tag4Info zoneTag[] = {{"Zone", "Zone", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
-  ASSERT_EQ(CreateIndex(session.get(), dir / "pb1Ship", zoneTag), kDbOk);
-  OpenedTable ship(session.get(), dir / "pb1Ship", "Zone");
+  ASSERT_EQ(CreateIndex(session.handle(), dir / "pb1Ship", zoneTag), kDbOk);
+  OpenedTable ship(session.handle(), dir / "pb1Ship", "Zone");
   ASSERT_TRUE(ship);
   struct Case {
     const char* key;
@@ -229,7 +230,7 @@ TEST_F(SampleDataFolder, ShipmentTemplateCoversItsZonesWithBothTypes) {
 }
 
 TEST_F(SampleDataFolder, ResultsTemplateIsEmptyAndCopiesItsStructure) {
-  OpenedTable results(session.get(), Path("Results"));
+  OpenedTable results(session.handle(), Path("Results"));
   ASSERT_TRUE(results);
   EXPECT_EQ(d4recCount(results.get()), 0);
   std::vector<test::FieldShape> fields = FieldShapes(results.get());
@@ -239,14 +240,14 @@ TEST_F(SampleDataFolder, ResultsTemplateIsEmptyAndCopiesItsStructure) {
     EXPECT_NE(FileSys::AsciiLower(f.name), "bid_link");
   }
   ASSERT_EQ(CopyStru(Path("Results"), dir / "pb1ResH"), kDbOk);
-  OpenedTable copy(session.get(), dir / "pb1ResH");
+  OpenedTable copy(session.handle(), dir / "pb1ResH");
   ASSERT_TRUE(copy);
   EXPECT_EQ(FieldShapes(copy.get()).size(), fields.size());
 }
 
 TEST_F(SampleDataFolder, WritingAgainReplacesEveryTable) {
   auto countRows = [&](const char* name) {
-    OpenedTable table(session.get(), Path(name));
+    OpenedTable table(session.handle(), Path(name));
     return d4recCount(table.get());
   };
   const char* tables[] = {"Services", "Country", "Postal", "Uszip", "Uspostal", "ShipmentData"};
@@ -257,7 +258,7 @@ TEST_F(SampleDataFolder, WritingAgainReplacesEveryTable) {
   for (std::size_t i = 0; i < std::size(tables); ++i) EXPECT_EQ(countRows(tables[i]), before[i]) << tables[i];
 
   // The index was made anew with the rows: one key per code, in code order.
-  OpenedTable country(session.get(), Path("Country"), "code");
+  OpenedTable country(session.handle(), Path("Country"), "code");
   ASSERT_EQ(seek(country.get(), "CA"), kDbOk);
   EXPECT_EQ(Text(country.get(), "name"), "Canada");
   ASSERT_EQ(d4skip(country.get(), 1), kDbOk);

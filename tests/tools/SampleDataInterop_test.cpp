@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -8,6 +7,8 @@
 #include <string>
 
 #include "support/FileSys.h"
+#include "testsupport/DbfSession.h"
+#include "testsupport/Python.h"
 #include "testsupport/TempDir.h"
 #include "tools/SampleData.h"
 #include "tools/SampleTables.h"
@@ -15,26 +16,8 @@
 namespace corvanta::sample {
 namespace {
 
-using test::OpenedSession;
+using test::DbfSession;
 using test::OpenedTable;
-using test::TempDir;
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-// The standard output of a shell command; the exit status goes to `status`.
-std::string RunShell(const std::string& command, int& status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return out;
-  }
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  status = pclose(pipe);
-  return out;
-}
 
 // Our text as the dump script writes it.
 std::string Escaped(const std::string& text) {
@@ -84,8 +67,8 @@ bool SameNumber(const std::string& ours, const std::string& theirs) {
 
 // Every table the tool writes, as Debian's dbfread reads it, equals what our engine reads.
 TEST(SampleDataInterop, DbfreadReadsEveryTableAsOurEngineDoes) {
-  TempDir dir;
-  std::string data = dir / "Data", bids = dir / "Bid";
+  DbfSession session;
+  std::string data = session / "Data", bids = session / "Bid";
   std::string error;
   ASSERT_TRUE(MakeDataFolder(data, error)) << error;
   ASSERT_TRUE(MakeSampleBid(bids, error)) << error;
@@ -98,18 +81,18 @@ TEST(SampleDataInterop, DbfreadReadsEveryTableAsOurEngineDoes) {
       {data, {"Services", "Country", "Postal", "Uszip", "Uspostal", "Results", "ShipmentData", "BidStatus"}},
       {bids, {kSampleBid + "Head", kSampleBid + "Tail"}},
   };
-  OpenedSession session;
+  const std::string script = test::ReadFile(CORVANTA_TOOLS_TEST_DIR "/dbfread_dump.py");
+  ASSERT_FALSE(script.empty());
   for (const Folder& folder : folders) {
-    std::string command = "/usr/bin/python3 " + Quote(CORVANTA_TOOLS_TEST_DIR "/dbfread_dump.py") + " " +
-                          Quote(folder.path);
-    for (const std::string& t : folder.tables) command += " " + t;
+    std::vector<std::string> args{folder.path};
+    args.insert(args.end(), folder.tables.begin(), folder.tables.end());
     int status = 0;
-    Dump dump = ParseDump(RunShell(command, status));
-    ASSERT_EQ(status, 0) << command;
+    Dump dump = ParseDump(test::RunPython(script, args, status));
+    ASSERT_EQ(status, 0) << folder.path;
 
     for (const std::string& name : folder.tables) {
       SCOPED_TRACE(name);
-      OpenedTable table(session.get(), FileSys::Join(folder.path, name));
+      OpenedTable table(session.handle(), FileSys::Join(folder.path, name));
       ASSERT_TRUE(table);
       std::vector<test::FieldShape> shapes = test::FieldShapes(table.get());
       std::vector<std::string> ours;

@@ -23,19 +23,6 @@ class OpenedTable {
   Data4 handle_;
 };
 
-// A session opened for one test and closed with it.
-class OpenedSession {
- public:
-  OpenedSession() : handle_(OpenData()) {}
-  ~OpenedSession() { CloseData(handle_); }
-  OpenedSession(const OpenedSession&) = delete;
-  OpenedSession& operator=(const OpenedSession&) = delete;
-  Code4 get() const { return handle_; }
-
- private:
-  Code4 handle_;
-};
-
 struct FieldShape {
   std::string name;
   char type;
