@@ -94,6 +94,7 @@ void TMainRateForm::BuildComponents() {
 
   tmrMain = Named(new QTimer(this), "tmrMain");
   tmrMain->setInterval(kCycleInterval);
+  connect(tmrMain, &QTimer::timeout, this, &TMainRateForm::tmrMainTimer);
 
   ImageList1 = Named(new TImageList(this), "ImageList1");
   LMDBrowseDlg1 = Named(new TBrowseDlg(FDialogs, this), "LMDBrowseDlg1");
@@ -181,6 +182,8 @@ QWidget* TMainRateForm::BuildDebugTab() {
   page->setContentsMargins(0, 0, 0, 0);
   mmoStatus = Named(new QPlainTextEdit(Debug), "mmoStatus");
   mmoStatus->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The cycle writes to it for months; an undo history would only grow.
+  mmoStatus->setUndoRedoEnabled(false);
   mmoStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   mmoStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   page->addWidget(mmoStatus);

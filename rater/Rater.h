@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rater/BrowseDlg.h"
 #include "rater/Dialogs.h"
@@ -82,6 +83,36 @@ class TMainRateForm : public QMainWindow {
   // The path without one trailing '/'.
   static std::string StripTrailingBackslash(const std::string& path);
 
+  // The status writer: a memo line (bid name alone, the text, or text + " - " + bid name),
+  // or with append the same added to the last line after two blanks; the text goes to the
+  // day log at once either way.
+  void WriteStatus(const std::string& bid, const std::string& text, bool append);
+  // Registers the bid: a new row of "BidStatus.dbf" with its upper-cased name and the time
+  // stamp in "Receive"; a message box when the row cannot be appended.
+  void AppendBidStatus(const std::string& bid);
+  // Stores value, or the time stamp when it is empty, in the field of the bid's first row;
+  // a message box when the table cannot be opened or holds no row of the bid.
+  void UpdateBidStatus(const std::string& bid, const std::string& field, const std::string& value);
+  // The current local time as the bid-status table stores it: "YYYY-MM-DD HH:NN:SS".
+  std::string BidStatusStamp() const;
+  // Opens a table (".dbf" added when the file name has no '.'), positioned on the first row in
+  // the tag's order (natural order for an empty tag). 0, reporting nothing, when the file
+  // does not exist or cannot be opened; the caller closes the table.
+  static Data4 OpenTable(Code4 session, const std::string& path, const std::string& tag);
+  // The text's whole-number value (see TryWholeNumber); 0 when it is not wholly one.
+  static std::int32_t StrToIntZero(const std::string& text);
+  // Deletes the target and moves the source there, unless both name the same file. Reports
+  // nothing: a missing source still clears the target; a failed move leaves the source.
+  static void MoveFileReplace(const std::string& source, const std::string& target);
+
+  // The processing cycle, fired by tmrMain: intake, bid list, registration, stages. The timer
+  // is off for the whole cycle and on again at its end, where a pending Close is carried out.
+  void tmrMainTimer();
+  // Takes the intake pairs of the FTP receive folder into the receive folder.
+  void FetchFtpBids();
+  // Adds the complete bids of the receive folder to list (sorted), each once.
+  void FindBids(std::vector<std::string>& list);
+
  signals:
   // The Close rule closed the window: the program ends.
   void ProgramEnds();
@@ -107,6 +138,8 @@ class TMainRateForm : public QMainWindow {
   void MakeFolders();
   void OpenDbfSession();
   void CloseDbfSession();
+  void RunCycle();
+  void RunStages(const std::string& bid);
 
  public:
   // Components, under the names the rest of the program uses.
@@ -194,5 +227,9 @@ class TMainRateForm : public QMainWindow {
   bool FClosed = false;
   bool FPlaced = false;
 };
+
+// The field's raw text in the table's current row, blank-padded to its width; "" after a
+// message box when the table has no such field.
+std::string GetFieldString(Data4 table, const std::string& field, Dialogs& dialogs);
 
 }  // namespace corvanta

@@ -34,10 +34,6 @@ TMainRateForm::TMainRateForm(TFormSeams seams, QWidget* parent)
 
 TMainRateForm::~TMainRateForm() { FormDestroy(); }
 
-std::string TMainRateForm::StripTrailingBackslash(const std::string& path) {
-  return !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
-}
-
 EngineModule TMainRateForm::LoadRatingEngine(const std::string& path) {
   EngineLoad load = OpenEngineLibrary(path);
   switch (load.status) {

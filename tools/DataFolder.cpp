@@ -6,6 +6,7 @@
 #include "tools/ReferenceTables.h"
 #include "tools/SampleData.h"
 #include "tools/Templates.h"
+#include "ZOVSample.h"
 
 namespace corvanta::sample {
 namespace {
@@ -14,11 +15,14 @@ using DataWriter = std::function<bool(const std::string& folder, std::string& er
 
 // Writers of data files that belong to other programs reading the data folder; each
 // writes its own files into the folder and sets the message only to be read on failure.
-// The rating stand-in's sample data goes here (with #include "ZOVSample.h"):
-//   [](const std::string& f, std::string& e) { e = "Cannot write the rating data in " + f;
-//                                               return zov::WriteSampleRatingData(f); },
 const std::vector<DataWriter>& OtherData() {
-  static const std::vector<DataWriter> writers = {};
+  static const std::vector<DataWriter> writers = {
+      // The rating stand-in's city, zone and rate tables.
+      [](const std::string& f, std::string& e) {
+        e = "Cannot write the rating data in " + f;
+        return zov::WriteSampleRatingData(f);
+      },
+  };
   return writers;
 }
 

@@ -1,0 +1,18 @@
+#include "rater/Rater.h"
+#include "support/FileSys.h"
+#include "support/Util.h"
+
+namespace corvanta {
+
+Data4 TMainRateForm::OpenTable(Code4 session, const std::string& path, const std::string& tag) {
+  std::string file = path;
+  // Only the file name's own dot counts; a dotted folder ("bids.2012/Head") still gets ".dbf".
+  if (FileSys::BaseName(file).find('.') == std::string::npos) file += ".dbf";
+  if (!FileSys::FileExists(file)) return 0;
+  const Data4 table = mOpen(session, file, tag);
+  if (table == 0) return 0;
+  d4top(table);
+  return table;
+}
+
+}  // namespace corvanta

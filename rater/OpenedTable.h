@@ -1,0 +1,23 @@
+#pragma once
+#include "support/CodeBase.h"
+
+namespace corvanta {
+
+// Owns a table handle that OpenTable gave and closes it (changes kept) when it goes.
+class TOpenedTable {
+ public:
+  explicit TOpenedTable(Data4 table) : table_(table) {}
+  ~TOpenedTable() {
+    if (table_) d4close(table_);
+  }
+  TOpenedTable(const TOpenedTable&) = delete;
+  TOpenedTable& operator=(const TOpenedTable&) = delete;
+
+  Data4 get() const { return table_; }
+  explicit operator bool() const { return table_ != 0; }
+
+ private:
+  Data4 table_;
+};
+
+}  // namespace corvanta

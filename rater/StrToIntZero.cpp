@@ -1,0 +1,8 @@
+#include "rater/Rater.h"
+#include "rater/WholeNumber.h"
+
+namespace corvanta {
+
+std::int32_t TMainRateForm::StrToIntZero(const std::string& text) { return WholeNumberOr(text, 0); }
+
+}  // namespace corvanta

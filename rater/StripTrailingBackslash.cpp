@@ -1,0 +1,10 @@
+#include "rater/Rater.h"
+
+namespace corvanta {
+
+// Folder fields end with '/' here, so that is the separator stripped.
+std::string TMainRateForm::StripTrailingBackslash(const std::string& path) {
+  return !path.empty() && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
+}
+
+}  // namespace corvanta
