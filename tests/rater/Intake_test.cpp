@@ -1,0 +1,101 @@
+// The intake of the FTP receive folder: name file and content file become a file of the
+// receive folder with a backup copy; anything else stays where it is.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/FileSys.h"
+#include "testsupport/CycleWindow.h"
+
+namespace corvanta::test {
+namespace {
+
+using Files = std::vector<std::string>;
+
+TEST(Intake, ACompletePairMovesItsContentWithABackupAndLogsTheTarget) {
+  CycleWindow w;
+  // Letter case of the extensions does not matter; the target line ends at CR LF or LF.
+  w.DropPair("pb1_Head_dbf", "pb1Head.dbf\r\nsecond line\r\n", "head bytes");
+  WriteFile(w.Ftp("TAIL.DMT"), "tail bytes");
+  WriteFile(w.Ftp("TAIL.FNM"), "pb1Tail.dbf\n");
+  w->FetchFtpBids();
+  EXPECT_TRUE(CycleWindow::Files(w.Ftp()).empty());
+  EXPECT_EQ(CycleWindow::Files(w.Recv()), (Files{"pb1Head.dbf", "pb1Tail.dbf"}));
+  EXPECT_EQ(CycleWindow::Files(w.Backup()), (Files{"pb1Head.dbf", "pb1Tail.dbf"}));
+  EXPECT_EQ(ReadFile(w.Recv("pb1Head.dbf")), "head bytes");
+  EXPECT_EQ(ReadFile(w.Backup("pb1Tail.dbf")), "tail bytes");
+  // In the order the folder lists its names.
+  EXPECT_EQ(w.LogLines(), (Files{"Moved from FTP Server to: " + w.Recv("pb1Tail.dbf"),
+                                 "Moved from FTP Server to: " + w.Recv("pb1Head.dbf")}));
+  EXPECT_TRUE(w.t.dialogs->Calls().empty());
+}
+
+TEST(Intake, ANameFileWaitsForItsContentButIsLoggedEveryTime) {
+  CycleWindow w;
+  w.DropPair("late", "lateHead.dbf\r\n", nullptr);
+  w->FetchFtpBids();
+  w->FetchFtpBids();
+  EXPECT_EQ(CycleWindow::Files(w.Ftp()), (Files{"late.fnm"}));
+  EXPECT_TRUE(CycleWindow::Files(w.Recv()).empty());
+  EXPECT_TRUE(CycleWindow::Files(w.Backup()).empty());
+  EXPECT_EQ(w.LogLines(), (Files(2, "Moved from FTP Server to: " + w.Recv("lateHead.dbf"))));
+
+  WriteFile(w.Ftp("late.dmt"), "now");
+  w->FetchFtpBids();
+  EXPECT_TRUE(CycleWindow::Files(w.Ftp()).empty());
+  EXPECT_EQ(ReadFile(w.Recv("lateHead.dbf")), "now");
+}
+
+TEST(Intake, TargetsThatAreShortOrReachAnotherFolderStayWithoutALogLine) {
+  const std::string targets[] = {
+      "",          "Head",          "a.db\r\nlonger second line", "../../escapeHead.dbf", "sub/xHead.dbf",
+      "C:\\xHead.dbf", std::string("ab\0cdHead.dbf", 13), "/tmp/xHead.dbf", ".....",
+  };
+  CycleWindow w;
+  std::filesystem::create_directories(w.Recv("sub"));
+  int n = 0;
+  for (const std::string& target : targets) w.DropPair("p" + std::to_string(n++), target + "\r\n", "content");
+  // "." and "..", which no name file of our own can carry past the short rule, refused as well.
+  w.DropPair("dots", "..\r\n", "content");
+  w->FetchFtpBids();
+  w->FetchFtpBids();
+  EXPECT_EQ(CycleWindow::Files(w.Ftp()).size(), 2u * std::size(targets))
+      << "all stay but the pair whose target is the plain name \".....\"";
+  EXPECT_TRUE(FileSys::FileExists(w.Recv(".....")));
+  EXPECT_EQ(w.LogLines(), (Files{"Moved from FTP Server to: " + w.Recv(".....")}));
+  EXPECT_TRUE(CycleWindow::Files(w.Recv("sub")).empty());
+  EXPECT_FALSE(std::filesystem::exists(w.t.folder / "escapeHead.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(w.t.folder.path()).parent_path() / "escapeHead.dbf"));
+  EXPECT_EQ(CycleWindow::Files(w.Backup()), (Files{"....."}));
+}
+
+TEST(Intake, ARepeatedTargetReplacesTheBackupAndTheReceivedFileOfAnyCase) {
+  CycleWindow w;
+  w.DropPair("first", "pb1Head.dbf\r\n", "first");
+  w->FetchFtpBids();
+  // The second copy arrives under a name of other letter case.
+  w.DropPair("second", "PB1HEAD.DBF\r\n", "second");
+  w->FetchFtpBids();
+  // The received file is deleted and moved anew, so it takes the new name; the copy keeps its own.
+  EXPECT_EQ(CycleWindow::Files(w.Recv()), (Files{"PB1HEAD.DBF"}));
+  EXPECT_EQ(CycleWindow::Files(w.Backup()), (Files{"pb1Head.dbf"}));
+  EXPECT_EQ(ReadFile(w.Recv("PB1HEAD.DBF")), "second");
+  EXPECT_EQ(ReadFile(w.Backup("pb1Head.dbf")), "second");
+  EXPECT_TRUE(CycleWindow::Files(w.Ftp()).empty());
+}
+
+TEST(Intake, FoldersAndOtherFilesOfTheFtpFolderAreLeftAlone) {
+  CycleWindow w;
+  std::filesystem::create_directories(w.Ftp("dir.fnm"));
+  WriteFile(w.Ftp("dir.DMT"), "x");
+  WriteFile(w.Ftp("notes.txt"), "pb1Head.dbf\r\n");
+  const std::string log = w.t.DayLog();
+  w->FetchFtpBids();
+  EXPECT_EQ(w.t.DayLog(), log);
+  EXPECT_TRUE(std::filesystem::is_directory(w.Ftp("dir.fnm")));
+  EXPECT_EQ(CycleWindow::Files(w.Ftp()), (Files{"dir.DMT", "notes.txt"}));
+  EXPECT_TRUE(CycleWindow::Files(w.Recv()).empty());
+}
+
+}  // namespace
+}  // namespace corvanta::test
