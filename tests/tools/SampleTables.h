@@ -3,24 +3,17 @@
 #include <utility>
 #include <vector>
 
+#include "rater/OpenedTable.h"
 #include "support/CodeBase.h"
 #include "support/Util.h"
 
 namespace corvanta::test {
 
 // A table opened through the utility library, closed when it goes; 0 when mOpen failed.
-class OpenedTable {
+class OpenedTable : public TOpenedTable {
  public:
   OpenedTable(Code4 session, const std::string& path, const std::string& tag = "")
-      : handle_(mOpen(session, path, tag)) {}
-  ~OpenedTable() { if (handle_) d4close(handle_); }
-  OpenedTable(const OpenedTable&) = delete;
-  OpenedTable& operator=(const OpenedTable&) = delete;
-  Data4 get() const { return handle_; }
-  explicit operator bool() const { return handle_ != 0; }
-
- private:
-  Data4 handle_;
+      : TOpenedTable(mOpen(session, path, tag)) {}
 };
 
 struct FieldShape {
