@@ -1,0 +1,35 @@
+// The program's dBase session and the index tags start-up makes sure of.
+#include "rater/Rater.h"
+#include "support/FileSys.h"
+#include "support/Util.h"
+
+namespace corvanta {
+
+namespace {
+
+// Checks a table's tag when its ".cdx" exists, else creates it; neither result counts.
+void EnsureTag(Code4 session, const std::string& table, const char* tag, const char* expression) {
+  const Tag4Info tags[] = {{tag, expression, nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  if (FileSys::FileExists(table + ".cdx")) CheckForTag(session, table, tags);
+  else CreateIndex(session, table, tags);
+}
+
+}  // namespace
+
+void TMainRateForm::OpenDbfSession() {
+  DbfSession = OpenData();
+  FDbfSessionOpen = true;
+}
+
+void TMainRateForm::CloseDbfSession() {
+  if (FDbfSessionOpen) CloseData(DbfSession);
+  FDbfSessionOpen = false;
+  DbfSession = 0;
+}
+
+void TMainRateForm::EnsureIndexes() {
+  EnsureTag(DbfSession, DataFolder + "USpostal", "ZIP", "postal");
+  EnsureTag(DbfSession, DataFolder + "BidStatus", "Bid", "local_bid");
+}
+
+}  // namespace corvanta

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace corvanta {
+
+// A settings file as the program reads and writes it: sections and keys matched without
+// regard to case, unknown keys and their order kept, new sections and keys placed in the
+// order of their first writes. Values are bytes as they stand in the file.
+class TIniFile {
+ public:
+  // Reads the file when it exists; a missing or unreadable file reads as empty.
+  explicit TIniFile(const std::string& path);
+  ~TIniFile();
+  TIniFile(const TIniFile&) = delete;
+  TIniFile& operator=(const TIniFile&) = delete;
+
+  // The value, or fallback when the section or key is missing.
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
+  // The value as a whole number ("0x" hexadecimal too), or fallback when missing or not one.
+  std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t fallback) const;
+
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
+
+  // Writes the file back; false when it cannot be written.
+  bool UpdateFile();
+
+ private:
+  struct Impl;
+  std::string path_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace corvanta

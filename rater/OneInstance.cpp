@@ -1,0 +1,49 @@
+#include "rater/OneInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+
+namespace corvanta {
+
+TOneInstance::TOneInstance(const QString& name, QObject* parent) : QObject(parent), name_(name) {}
+
+TOneInstance::~TOneInstance() = default;
+
+QString TOneInstance::ProgramName() {
+  return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUpper();
+}
+
+bool TOneInstance::Acquire() {
+  if (lock_) return true;
+  auto lock = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(name_ + ".lock"));
+  // A lock left by an instance that died is taken over (QLockFile checks its process id).
+  if (lock->tryLock(0)) {
+    lock_ = std::move(lock);
+    QLocalServer::removeServer(name_);
+    server_ = new QLocalServer(this);
+    connect(server_, &QLocalServer::newConnection, this, &TOneInstance::OnConnection);
+    server_->listen(name_);
+    return true;
+  }
+  QLocalSocket socket;
+  socket.connectToServer(name_);
+  if (socket.waitForConnected(2000)) {
+    socket.write("show\n");
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+  }
+  return false;
+}
+
+void TOneInstance::OnConnection() {
+  while (QLocalSocket* s = server_->nextPendingConnection()) {
+    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+    emit ActivateRequested();
+  }
+}
+
+}  // namespace corvanta

@@ -1,0 +1,29 @@
+#pragma once
+#include <QObject>
+#include <csignal>
+
+class QSocketNotifier;
+
+namespace corvanta {
+
+// Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the interface thread (through a
+// self-pipe), so the end of a session goes through the window's Close rule. One at a time;
+// the previous signal handlers come back when it goes.
+class TSessionEnd : public QObject {
+  Q_OBJECT
+ public:
+  explicit TSessionEnd(QObject* parent = nullptr);
+  ~TSessionEnd() override;
+
+ signals:
+  void EndRequested();
+
+ private:
+  void OnReadable();
+
+  int fds_[2] = {-1, -1};
+  QSocketNotifier* notifier_ = nullptr;
+  struct sigaction previous_[3] = {};
+};
+
+}  // namespace corvanta

@@ -1,0 +1,28 @@
+#include "testsupport/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace corvanta::test {
+
+TempProgramFolder::TempProgramFolder(bool withExecutable) {
+  const std::string build = BuildProgramFolder();
+  CopyFileTo(build + "/ZOVRator.so", dir_ / "ZOVRator.so");
+  CopyFileTo(build + "/KivBids.Ini", dir_ / "KivBids.Ini");
+  if (withExecutable) CopyFileTo(build + "/corvanta", dir_ / "corvanta");
+}
+
+std::string TempProgramFolder::BuildProgramFolder() { return CORVANTA_TEST_PROGRAM_DIR; }
+
+std::string TempProgramFolder::BuildFile(const std::string& relative) {
+  return std::filesystem::path(CORVANTA_TEST_PROGRAM_DIR).parent_path().string() + "/" + relative;
+}
+
+void CopyFileTo(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << "cannot copy " << from << " to " << to << ": " << ec.message();
+}
+
+}  // namespace corvanta::test
