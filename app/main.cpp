@@ -4,6 +4,7 @@
 
 #include "rater/Rater.h"
 #include "rater/SessionEnd.h"
+#include "odbc/PlatformHooks.h"
 
 int main(int argc, char** argv) {
   using namespace corvanta;
@@ -24,6 +25,12 @@ int main(int argc, char** argv) {
   seams.OneInstance = std::move(guard);
   TMainRateForm MainRateForm(std::move(seams));
   if (!MainRateForm.StartedUp()) return 1;
+
+  // The database layer keeps the window alive while a statement runs and reports through it.
+  SetMessageHook([] { QCoreApplication::processEvents(); });
+  SetErrorDialogHook([&MainRateForm](const std::string& text) {
+    MainRateForm.Dialog().Message(kApplicationTitle, text, Dialogs::Icon::Error);
+  });
 
   // The end of the session follows the Close rule: now when idle, after the cycle otherwise.
   QObject::connect(&sessionEnd, &TSessionEnd::EndRequested, &MainRateForm, &TMainRateForm::pumCloseClick);

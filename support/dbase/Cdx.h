@@ -45,7 +45,8 @@ class CdxTag {
 
   // Adds an entry; the key is exactly KeyLength() bytes. A unique tag keeps only the
   // first entry of a key (adding another is a success that stores nothing).
-  // False on a bad key length, a damaged tree or a failed write.
+  // False on a bad key length, record number 0, a read-only or unhealthy index, a damaged
+  // tree or a failed write. Adding an entry that is already there is a success.
   bool Insert(std::string_view key, std::uint32_t recno);
   // Removes that entry; false when it is not there or the file fails.
   bool Remove(std::string_view key, std::uint32_t recno);

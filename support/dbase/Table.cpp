@@ -12,6 +12,7 @@ namespace corvanta::dbase {
 namespace {
 
 constexpr std::size_t kReadBlockBytes = 64 * 1024;
+constexpr std::size_t kJumpBlockBytes = 2 * 1024;
 constexpr std::size_t kPendingBytes = 1024 * 1024;
 
 }  // namespace
@@ -120,7 +121,10 @@ std::string_view Table::Raw(int index) const {
 
 bool Table::ReadBlock(std::uint32_t recno) {
   const std::size_t len = header_.recordLength;
-  const std::uint32_t perBlock = static_cast<std::uint32_t>(std::max<std::size_t>(1, kReadBlockBytes / len));
+  // A scan reads large blocks; a jump (a seek, a d4go) only the records near it.
+  const bool sequential = recno == cacheFirst_ + cacheCount_ || recno == 1;
+  const std::size_t bytes = sequential ? kReadBlockBytes : kJumpBlockBytes;
+  const std::uint32_t perBlock = static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / len));
   const std::uint32_t n = std::min(perBlock, diskCount_ - recno + 1);
   cache_.resize(static_cast<std::size_t>(n) * len);
   cacheFirst_ = 0;

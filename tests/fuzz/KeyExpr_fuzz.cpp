@@ -1,44 +1,28 @@
 // libFuzzer target: arbitrary text as a key expression, compiled and evaluated.
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <strings.h>
+#include <tuple>
 #include <vector>
 
+#include "../support/dbase/FakeRecord.h"
 #include "support/dbase/KeyExpr.h"
 
 namespace {
 
 using namespace corvanta::dbase;
 
-// One record with a field of every indexable type; the fuzzer's bytes after the
-// expression fill the record.
-class FakeRecord : public RecordView {
- public:
-  explicit FakeRecord(std::string data) : data_(std::move(data)) {
-    int offset = 0;
-    for (const auto& [name, type, length] : std::vector<std::tuple<const char*, char, int>>{
-             {"c", 'C', 10}, {"n", 'N', 8}, {"f", 'F', 6}, {"b", 'B', 8}, {"y", 'Y', 8},
-             {"i", 'I', 4}, {"d", 'D', 8}, {"l", 'L', 1}, {"m", 'M', 4}}) {
-      fields_.push_back(FieldDesc{name, type, length, 2, offset});
-      offset += length;
-    }
-    data_.resize(static_cast<std::size_t>(offset), ' ');
+// A field of every indexable type, filled from the fuzzer's bytes after the expression.
+test::FakeRecord MakeRecord(const std::string& bytes) {
+  test::FakeRecord r;
+  std::size_t at = 0;
+  for (const auto& [name, type, length] : std::vector<std::tuple<const char*, char, int>>{
+           {"c", 'C', 10}, {"n", 'N', 8}, {"f", 'F', 6}, {"b", 'B', 8}, {"y", 'Y', 8},
+           {"i", 'I', 4}, {"d", 'D', 8}, {"l", 'L', 1}, {"m", 'M', 4}}) {
+    r.Field(name, type, length, 2, at < bytes.size() ? bytes.substr(at, static_cast<std::size_t>(length)) : "");
+    at += static_cast<std::size_t>(length);
   }
-  const FieldDesc* FindField(std::string_view name) const override {
-    for (const FieldDesc& f : fields_) {
-      if (f.name.size() == name.size() && strncasecmp(f.name.data(), name.data(), name.size()) == 0) return &f;
-    }
-    return nullptr;
-  }
-  std::string_view Raw(const FieldDesc& f) const override {
-    return std::string_view(data_).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.length));
-  }
-
- private:
-  std::vector<FieldDesc> fields_;
-  std::string data_;
-};
+  return r;
+}
 
 }  // namespace
 
@@ -46,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\n');
   const std::string text = input.substr(0, split);
-  const FakeRecord record(split == std::string::npos ? std::string() : input.substr(split + 1));
+  const test::FakeRecord record = MakeRecord(split == std::string::npos ? std::string() : input.substr(split + 1));
   std::string error;
   const auto expr = KeyExpr::Compile(text, record, &error);
   if (!expr) return 0;
