@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <memory>
 
+#include "rater/ProcessMessages.h"
 #include "rater/Rater.h"
 #include "rater/SessionEnd.h"
 #include "odbc/PlatformHooks.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   if (!MainRateForm.StartedUp()) return 1;
 
   // The database layer keeps the window alive while a statement runs and reports through it.
-  SetMessageHook([] { QCoreApplication::processEvents(); });
+  SetMessageHook(&ProcessMessages);
   SetErrorDialogHook([&MainRateForm](const std::string& text) {
     MainRateForm.Dialog().Message(kApplicationTitle, text, Dialogs::Icon::Error);
   });

@@ -1,6 +1,6 @@
 // The intake: pairs of a name file (".fnm") and a content file (".DMT") in the FTP receive
 // folder become files of the receive folder, with a copy in the backup folder.
-#include "rater/PendingMessages.h"
+#include "rater/ProcessMessages.h"
 #include "rater/Rater.h"
 #include "support/FileSys.h"
 
@@ -33,7 +33,7 @@ bool PlainTarget(const std::string& target) {
 void TMainRateForm::FetchFtpBids() {
   const std::string folder = StripTrailingBackslash(FtpRecvDir) + "/";
   for (const std::string& entry : FileSys::ListFiles(folder, "*.fnm")) {
-    HandlePendingMessages();
+    ProcessMessages();
     const std::string target = FirstLine(folder + entry);
     if (!PlainTarget(target)) continue;  // looked at again at the next cycle
     const std::string content = folder + entry.substr(0, entry.size() - 3) + "DMT";

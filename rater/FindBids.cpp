@@ -1,7 +1,7 @@
 // The bid list: the bids of the receive folder whose three tables are all there.
 #include <algorithm>
 
-#include "rater/PendingMessages.h"
+#include "rater/ProcessMessages.h"
 #include "rater/Rater.h"
 #include "support/FileSys.h"
 
@@ -27,10 +27,10 @@ std::string BidName(const std::string& lowerName) {
 }  // namespace
 
 void TMainRateForm::FindBids(std::vector<std::string>& list) {
-  HandlePendingMessages();
+  ProcessMessages();
   std::vector<std::string> names;
   for (const std::string& entry : FileSys::ListFiles(RecvFolder, "*")) {
-    HandlePendingMessages();
+    ProcessMessages();
     const std::string name = FileSys::AsciiLower(entry);
     if (!TextFile(name)) names.push_back(BidName(name));
   }

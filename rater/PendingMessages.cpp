@@ -1,9 +1,0 @@
-#include "rater/PendingMessages.h"
-
-#include <QCoreApplication>
-
-namespace corvanta {
-
-void HandlePendingMessages() { QCoreApplication::processEvents(); }
-
-}  // namespace corvanta
