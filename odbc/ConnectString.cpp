@@ -1,13 +1,8 @@
 #include "odbc/ConnectString.h"
 
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION  // Debian's header keeps the template bodies behind this
-#include <SimpleIni.h>
-
-#include <list>
-
 #include "odbc/ODBCDef.h"
 #include "support/FileSys.h"
+#include "support/IniFile.h"
 
 namespace corvanta {
 
@@ -18,18 +13,11 @@ void AddConnectPair(std::string& connectString, const std::string& key, const st
 }
 
 std::string ConnectStringFromFile(const std::string& fileName) {
-  std::string text;
-  if (!FileSys::ReadAll(fileName, text)) return "";
-  CSimpleIniA ini{/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false};
-  if (ini.LoadData(text.data(), text.size()) < 0) return "";
-
-  std::list<CSimpleIniA::Entry> keys;
-  ini.GetAllKeys("ODBC", keys);
-  keys.sort(CSimpleIniA::Entry::LoadOrder());
+  if (!FileSys::FileExists(fileName)) return "";
+  const TIniFile ini(fileName);
   std::string result;
-  for (const auto& key : keys) {
-    const std::string name = key.pItem;
-    std::string value = ini.GetValue("ODBC", key.pItem, "");
+  for (const std::string& name : ini.ReadSectionKeys("ODBC")) {
+    std::string value = ini.ReadString("ODBC", name, "");
     if (value.find(' ') != std::string::npos && UpperAscii(name) == "DRIVER") value = "{" + value + "}";
     if (!result.empty()) result += ";";
     result += name + "=" + value;

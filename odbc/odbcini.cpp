@@ -1,10 +1,7 @@
 #include "odbc/odbcini.h"
 
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION  // Debian's header keeps the template bodies behind this
-#include <SimpleIni.h>
-
 #include "support/FileSys.h"
+#include "support/IniFile.h"
 #include "support/MessLog.h"
 
 namespace corvanta {
@@ -19,13 +16,11 @@ void ReadODBCSettings(const std::string& programFolder, const std::string& fallb
   std::string path = FileSys::Join(programFolder, kODBCSettingsFile);
   if (!FileSys::FileExists(path)) path = fallbackPath;
 
-  CSimpleIniA ini{/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false};
-  std::string text;
-  if (FileSys::ReadAll(path, text)) ini.LoadData(text.data(), text.size());
-  const char* section = "ODBC Parameters";
-  dataSource = ini.GetValue(section, "DNS Name", "");
-  user = ini.GetValue(section, "User Name", "");
-  password = ini.GetValue(section, "Password", "");
+  const TIniFile ini(path);
+  const std::string section = "ODBC Parameters";
+  dataSource = ini.ReadString(section, "DNS Name", "");
+  user = ini.ReadString(section, "User Name", "");
+  password = ini.ReadString(section, "Password", "");
 }
 
 }  // namespace corvanta

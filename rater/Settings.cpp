@@ -2,9 +2,9 @@
 #include <QLineEdit>
 
 #include "rater/Cp1252.h"
-#include "rater/IniFile.h"
+#include "support/IniFile.h"
 #include "rater/Rater.h"
-#include "rater/WholeNumber.h"
+#include "support/WholeNumber.h"
 
 namespace corvanta {
 

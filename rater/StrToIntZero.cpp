@@ -1,5 +1,5 @@
 #include "rater/Rater.h"
-#include "rater/WholeNumber.h"
+#include "support/WholeNumber.h"
 
 namespace corvanta {
 

@@ -1,10 +1,10 @@
-#include "rater/IniFile.h"
+#include "support/IniFile.h"
 
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION  // Debian's header keeps the template bodies behind this
 #include <SimpleIni.h>
 
-#include "rater/WholeNumber.h"
+#include "support/WholeNumber.h"
 #include "support/FileSys.h"
 
 namespace corvanta {
@@ -31,6 +31,15 @@ std::int32_t TIniFile::ReadInteger(const std::string& section, const std::string
                                    std::int32_t fallback) const {
   const char* v = impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
   return v ? WholeNumberOr(v, fallback) : fallback;
+}
+
+std::vector<std::string> TIniFile::ReadSectionKeys(const std::string& section) const {
+  CSimpleIniA::TNamesDepend keys;
+  impl_->ini.GetAllKeys(section.c_str(), keys);
+  keys.sort(CSimpleIniA::Entry::LoadOrder());
+  std::vector<std::string> names;
+  for (const auto& key : keys) names.emplace_back(key.pItem);
+  return names;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {

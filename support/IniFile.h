@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace corvanta {
 
@@ -20,6 +21,8 @@ class TIniFile {
   std::string ReadString(const std::string& section, const std::string& key, const std::string& fallback) const;
   // The value as a whole number ("0x" hexadecimal too), or fallback when missing or not one.
   std::int32_t ReadInteger(const std::string& section, const std::string& key, std::int32_t fallback) const;
+  // The keys of a section in the order they stand in the file.
+  std::vector<std::string> ReadSectionKeys(const std::string& section) const;
 
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);

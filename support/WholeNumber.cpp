@@ -1,4 +1,4 @@
-#include "rater/WholeNumber.h"
+#include "support/WholeNumber.h"
 
 namespace corvanta {
 
