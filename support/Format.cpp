@@ -20,10 +20,12 @@ std::string Pad(std::string s, int width, bool left) {
 }
 
 std::string Chars(double v, std::chars_format f, int precision) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, f, precision);
+  // Room for the 309 integer digits of the largest double, sign, point and exponent.
+  std::string buf(400 + static_cast<std::size_t>(precision > 0 ? precision : 0), '\0');
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, f, precision);
   if (r.ec != std::errc()) return "";
-  return std::string(buf, r.ptr);
+  buf.resize(static_cast<std::size_t>(r.ptr - buf.data()));
+  return buf;
 }
 
 std::string Integer(std::int64_t v, int precision, bool hex) {

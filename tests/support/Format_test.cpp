@@ -36,6 +36,9 @@ TEST(Format, DecimalPointIgnoresLocale) {
   std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_EQ(corvanta::FormatFixed(-0.0001, 2), "0.00");
   EXPECT_EQ(corvanta::FormatFixed(1234.5, 1), "1234.5");
+  // A long precision is written out, not dropped.
+  EXPECT_EQ(Format("%.400f", 0.5), "0." + std::string("5") + std::string(399, '0'));
+  EXPECT_EQ(Format("%.2f", 1e300).size(), 304u);
 }
 
 TEST(Format, MismatchedArgumentsRaise) {
