@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "support/MimeEncode.h"
@@ -41,9 +42,14 @@ void SendLine(int socket, const std::string& text, int timeoutMs) {
 }
 
 SmtpReply ReadReply(int socket, SmtpReplyReader& reader, int timeoutMs) {
+  // The wait is for the whole reply: a server that trickles lines without ending it gets no more.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (std::optional<SmtpReply> reply = reader.Take()) return *reply;
-    if (!WaitFor(socket, POLLIN, timeoutMs)) throw LinkError{"Timed out waiting for the server's reply to the login"};
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || !WaitFor(socket, POLLIN, static_cast<int>(left)))
+      throw LinkError{"Timed out waiting for the server's reply to the login"};
     char buffer[1024];
     ssize_t n = recv(socket, buffer, sizeof buffer, 0);
     if (n == 0) throw LinkError{"Connection closed by the server during login"};
