@@ -126,10 +126,21 @@ bool ReadAll(const std::string& path, std::string& out) {
 }
 
 bool WriteAll(const std::string& path, const std::string& data) {
-  UniqueFile f = Open(path, "wb");
-  if (!f) return false;
-  if (!data.empty() && std::fwrite(data.data(), 1, data.size(), f.get()) != data.size()) return false;
-  return std::fclose(f.release()) == 0;
+  // Written beside the target and renamed over it, so a failed write (a full disk) leaves
+  // the old file whole instead of truncated.
+  const std::string target = Resolve(path);
+  const std::string temp = target + ".write-tmp";
+  bool ok = false;
+  {
+    UniqueFile f(std::fopen(temp.c_str(), "wb"));
+    if (!f) return false;
+    ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f.get()) == data.size();
+    if (std::fflush(f.get()) != 0 || ::fsync(::fileno(f.get())) != 0) ok = false;
+    if (std::fclose(f.release()) != 0) ok = false;
+  }
+  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {

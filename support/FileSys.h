@@ -49,7 +49,8 @@ bool MatchesPattern(const std::string& name, const std::string& pattern);
 
 // Whole file into a string; false when it cannot be read.
 bool ReadAll(const std::string& path, std::string& out);
-// Creates or truncates the file with exactly `data`; false on any failure.
+// Creates or replaces the file with exactly `data`; false on any failure, and then an
+// existing file is left as it was.
 bool WriteAll(const std::string& path, const std::string& data);
 
 // Folder part of a path without its trailing '/' ("" for a bare name), and the name part.

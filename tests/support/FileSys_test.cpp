@@ -79,3 +79,16 @@ TEST(FileSys, MakeDirsAndPaths) {
   EXPECT_EQ(fs::Join("/x/", "y"), "/x/y");
   EXPECT_EQ(fs::Join("/x", "y"), "/x/y");
 }
+
+TEST(FileSys, WriteAllReplacesWholeOrNotAtAll) {
+  TempDir dir;
+  WriteFile(dir / "KivBids.Ini", "[OSTREL]\npassword=x\n");
+  ASSERT_TRUE(fs::WriteAll(dir / "kivbids.ini", "[SMTP]\nPort=25\n"));
+  EXPECT_EQ(ReadFile(dir / "KivBids.Ini"), "[SMTP]\nPort=25\n");
+  EXPECT_EQ(fs::ListFiles(dir.path()), (std::vector<std::string>{"KivBids.Ini"}));
+  // A target that cannot be replaced keeps what it had and leaves nothing beside it.
+  fs::MakeDirs(dir / "folder");
+  EXPECT_FALSE(fs::WriteAll(dir / "folder", "data"));
+  EXPECT_TRUE(fs::DirectoryExists(dir / "folder"));
+  EXPECT_EQ(fs::ListFiles(dir.path()), (std::vector<std::string>{"KivBids.Ini"}));
+}
