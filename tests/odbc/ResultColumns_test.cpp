@@ -147,6 +147,17 @@ TEST_P(ResultColumnsTest, BoundBuffersAreSizedFromTheDescription) {
   EXPECT_EQ(s.FieldAsString("txt"), std::string("abcdefghijkl").substr(0, static_cast<std::size_t>(s.ColumnSize(0))));
 }
 
+// Texts are single-byte (Windows-1252) end to end: a bid's "Qu\xe9bec" goes in and comes back
+// as the same bytes.
+TEST_P(ResultColumnsTest, SingleByteTextsTravelUnchanged) {
+  const std::string city = "Qu\xe9bec";
+  TODBCStatement w(*odbc, false, false);
+  ASSERT_TRUE(w.DoSQL("insert into vals (id, txt) values (4, '" + city + "')"));
+  TODBCStatement s(*odbc, true, false);
+  ASSERT_TRUE(s.DoSQL("select txt from vals where id = 4"));
+  EXPECT_EQ(s.FieldAsString("txt"), city);
+}
+
 TEST_P(ResultColumnsTest, DescribeColOption) {
   odbc->FUseDescribeCol = true;
   TODBCStatement s(*odbc, true, false);

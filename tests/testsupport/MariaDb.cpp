@@ -89,7 +89,7 @@ bool MariaDbServer::AdminFile(const std::string& path, const std::string& databa
 }
 
 std::string MariaDbServer::ConnectString(const std::string& database) const {
-  return "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=" + std::to_string(port) + ";DATABASE=" + database;
+  return "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=" + std::to_string(port) + ";DATABASE=" + database + ";CHARSET=latin1";
 }
 
 TestDatabase::TestDatabase() : server_(MariaDbServer::Run()) {
@@ -108,7 +108,7 @@ TestDatabase::TestDatabase() : server_(MariaDbServer::Run()) {
   const std::string ini = dir_ / "odbc.ini";
   WriteFile(ini, "[ODBC Data Sources]\n" + name_ + " = MariaDB Unicode\n\n[" + name_ +
                      "]\nDriver = MariaDB Unicode\nSERVER = 127.0.0.1\nPORT = " +
-                     std::to_string(server_->port) + "\nDATABASE = " + name_ + "\n");
+                     std::to_string(server_->port) + "\nDATABASE = " + name_ + "\nCHARSET = latin1\n");
   if (const char* previous = std::getenv("ODBCINI")) {
     hadOdbcIni_ = true;
     previousOdbcIni_ = previous;

@@ -39,7 +39,8 @@ struct MariaDbServer {
   // instead of a text); true when the client succeeded.
   bool Admin(const std::string& sql, const std::string& database = "") const;
   bool AdminFile(const std::string& path, const std::string& database) const;
-  // DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=...;DATABASE=database (no login)
+  // DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=...;DATABASE=database;CHARSET=latin1
+  // (no login)
   std::string ConnectString(const std::string& database) const;
 };
 
