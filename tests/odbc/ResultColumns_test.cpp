@@ -150,7 +150,7 @@ TEST_P(ResultColumnsTest, BoundBuffersAreSizedFromTheDescription) {
 // Texts are single-byte (Windows-1252) end to end: a bid's "Qu\xe9bec" goes in and comes back
 // as the same bytes.
 TEST_P(ResultColumnsTest, SingleByteTextsTravelUnchanged) {
-  const std::string city = "Qu\xe9bec";
+  const std::string city = "Qu\xe9" "bec";
   TODBCStatement w(*odbc, false, false);
   ASSERT_TRUE(w.DoSQL("insert into vals (id, txt) values (4, '" + city + "')"));
   TODBCStatement s(*odbc, true, false);

@@ -84,8 +84,9 @@ bool MariaDbServer::Admin(const std::string& sql, const std::string& database) c
   return RunProgram(argv) == 0;
 }
 
-bool MariaDbServer::AdminFile(const std::string& path, const std::string& database) const {
-  return RunProgram({"mariadb", "--no-defaults", "--socket=" + socket, "-u", "root", database}, path) == 0;
+bool MariaDbServer::AdminFile(const std::string& path, const std::string& database,
+                              const std::string& outputPath) const {
+  return RunProgram({"mariadb", "--no-defaults", "--socket=" + socket, "-u", "root", database}, path, outputPath) == 0;
 }
 
 std::string MariaDbServer::ConnectString(const std::string& database) const {
@@ -100,9 +101,17 @@ TestDatabase::TestDatabase() : server_(MariaDbServer::Run()) {
   }
   static std::atomic<int> counter{0};
   name_ = Format("t%d_%d", static_cast<int>(::getpid()), ++counter);
-  if (!server_->Admin("CREATE DATABASE " + name_) ||
-      !server_->AdminFile(SourceDir() + "/db/schema.sql", name_)) {
-    ADD_FAILURE() << "cannot make the test database " << name_;
+  // Concurrent schema loads of parallel tests can trip over each other's DDL now and then:
+  // try again on a fresh database, and show what the client said when it still fails.
+  const std::string output = dir_ / "schema.log";
+  bool made = false;
+  for (int attempt = 0; attempt < 3 && !made; ++attempt) {
+    server_->Admin("DROP DATABASE IF EXISTS " + name_);
+    made = server_->Admin("CREATE DATABASE " + name_) &&
+           server_->AdminFile(SourceDir() + "/db/schema.sql", name_, output);
+  }
+  if (!made) {
+    ADD_FAILURE() << "cannot make the test database " << name_ << ": " << ReadFile(output);
     return;
   }
   const std::string ini = dir_ / "odbc.ini";

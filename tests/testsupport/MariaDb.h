@@ -38,7 +38,7 @@ struct MariaDbServer {
   // Runs SQL as the server's root on its socket, optionally in a database (and from a file
   // instead of a text); true when the client succeeded.
   bool Admin(const std::string& sql, const std::string& database = "") const;
-  bool AdminFile(const std::string& path, const std::string& database) const;
+  bool AdminFile(const std::string& path, const std::string& database, const std::string& outputPath = "") const;
   // DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=...;DATABASE=database;CHARSET=latin1
   // (no login)
   std::string ConnectString(const std::string& database) const;
