@@ -170,10 +170,6 @@ bool Table::ReadMemo(int index, std::string& out) {
   return memo_->Read(block, out);
 }
 
-bool Table::CanChange() const { return current_ != 0 && CanWrite(); }
-
-bool Table::CanWrite() const { return !readOnly_ && healthy_ && tagsKept_ && (!index_ || index_->Healthy()); }
-
 bool Table::SetRaw(int index, std::string_view bytes) {
   if (bytes.size() != static_cast<std::size_t>(Field(index).length)) return false;
   char* at = ChangeField(index);
@@ -181,18 +177,14 @@ bool Table::SetRaw(int index, std::string_view bytes) {
   return at != nullptr;
 }
 
-char* Table::ChangeField(int index) { return CanChange() ? Writable() + Field(index).offset : nullptr; }
-
-char* Table::Writable() {
-  if (!dirty_) {
-    if (!tags_.empty()) original_.assign(rec_, record_.size());
-    // Appended records are changed where they wait in pending_.
-    if (current_ <= diskCount_ && rec_ != record_.data()) {
-      std::memcpy(record_.data(), rec_, record_.size());
-      rec_ = record_.data();
-    }
-    dirty_ = true;
+char* Table::StartChange() {
+  if (!tags_.empty()) original_.assign(rec_, record_.size());
+  // Appended records are changed where they wait in pending_.
+  if (current_ <= diskCount_ && rec_ != record_.data()) {
+    std::memcpy(record_.data(), rec_, record_.size());
+    rec_ = record_.data();
   }
+  dirty_ = true;
   return rec_;
 }
 
