@@ -161,11 +161,14 @@ bool Table::ReadMemo(int index, std::string& out) {
   if (header_.IsVisualFoxPro()) {
     block = FieldCodec::GetUInt32(raw.data());
   } else {
-    const std::string_view digits = FieldCodec::Trim(raw);
-    for (char c : digits) {
+    // Ten digits can say more than a block number holds; such a reference is damage.
+    std::uint64_t number = 0;
+    for (char c : FieldCodec::Trim(raw)) {
       if (c < '0' || c > '9') return false;
-      block = block * 10 + static_cast<std::uint32_t>(c - '0');
+      number = number * 10 + static_cast<std::uint64_t>(c - '0');
     }
+    if (number > 0xFFFFFFFFu) return false;
+    block = static_cast<std::uint32_t>(number);
   }
   return memo_->Read(block, out);
 }
