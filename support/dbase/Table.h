@@ -179,23 +179,30 @@ class Table : public RecordView {
     std::uint64_t a, b;
     std::size_t slot;
   };
-  // The name's bytes and length packed into 16 bytes (`name` has 1 to 10 bytes). Short
-  // names are read in overlapping pieces, which the length makes unambiguous.
+  // The name's bytes and length packed into 16 bytes (`name` has 1 to 10 bytes); the
+  // length makes the zero padding unambiguous.
   static NameKey KeyOfName(std::string_view name) {
     const char* p = name.data();
     const std::size_t n = name.size();
-    std::uint64_t a, b = static_cast<std::uint64_t>(n) << 56;
+    std::uint64_t a = 0, b = static_cast<std::uint64_t>(n) << 56;
+    std::size_t i = 0;
     if (n >= 8) {
       std::memcpy(&a, p, 8);
-      for (std::size_t i = 8; i < n; ++i) b |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * (i - 8));
+      i = 8;
     } else if (n >= 4) {
-      std::uint32_t head, tail;
+      std::uint32_t head;
       std::memcpy(&head, p, 4);
-      std::memcpy(&tail, p + n - 4, 4);
-      a = head | static_cast<std::uint64_t>(tail) << 32;
-    } else {
-      a = static_cast<unsigned char>(p[0]) | static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
-          static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+      a = head;
+      i = 4;
+    }
+    // Single bytes for the rest: a wider load across the caller's fresh stores would stall.
+    for (; i < n; ++i) {
+      const std::uint64_t byte = static_cast<unsigned char>(p[i]);
+      if (i < 8) {
+        a |= byte << (8 * i);
+      } else {
+        b |= byte << (8 * (i - 8));
+      }
     }
     return {a, b, static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull ^ b * 0xC2B2AE3D27D4EB4Full) >> 58)};
   }
