@@ -163,11 +163,14 @@ bool StoreNumber(Table& table, int index, double value) {
 }
 
 bool StoreInteger(Table& table, int index, std::int32_t value) {
-  if (table.Field(index).type == 'I') {
+  const DbfField& f = table.Field(index);
+  if (f.type == 'I') {
     char buf[4];
     PutInt32(buf, value);
     return Store(table, index, buf);
   }
+  if (f.type == 'N' || f.type == 'F')
+    return StoreInPlace(table, index, [&](char* at) { FormatInteger(value, f.length, f.decimals, at); });
   return StoreNumber(table, index, value);
 }
 

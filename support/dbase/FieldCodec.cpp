@@ -1,5 +1,6 @@
 #include "support/dbase/FieldCodec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -13,6 +14,27 @@ constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1
 
 bool IsPad(char c) { return c == ' ' || c == '\0'; }
 
+// `mag` (the value times 10^decimals) as fixed-point text, right-aligned in `width` bytes;
+// asterisks when it does not fit. Written in place from the right: fields are narrow.
+void PutScaled(bool negative, unsigned long long mag, int width, int decimals, char* out) {
+  int digits = 1;
+  for (unsigned long long m = mag / 10; m != 0; m /= 10) ++digits;
+  const int len = std::max(digits, decimals + 1) + (decimals > 0 ? 1 : 0) + (negative ? 1 : 0);
+  if (len > width) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+    return;
+  }
+  char* p = out + width;
+  for (int i = 0; i < decimals; ++i, mag /= 10) *--p = static_cast<char>('0' + mag % 10);
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  if (negative) *--p = '-';
+  while (p != out) *--p = ' ';
+}
+
 // FormatNumber for values whose scaled form is far from a rounding tie: there, rounding
 // the binary value and rounding its shortest decimal form agree. False when not taken.
 bool FormatNearInteger(double value, int width, int decimals, char* out) {
@@ -23,26 +45,10 @@ bool FormatNearInteger(double value, int width, int decimals, char* out) {
   const double tie = std::fabs(scaled - std::trunc(scaled));
   if (std::fabs(tie - 0.5) < 1e-5) return false;
   const long long r = std::llround(scaled);
-  unsigned long long mag = static_cast<unsigned long long>(r < 0 ? -r : r);
-  char text[32];
-  char* p = text + sizeof text;
-  for (int i = 0; i < decimals; ++i, mag /= 10) *--p = static_cast<char>('0' + mag % 10);
-  if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + mag % 10);
-    mag /= 10;
-  } while (mag != 0);
-  if (r < 0) *--p = '-';
-  const std::size_t len = static_cast<std::size_t>(text + sizeof text - p);
-  if (len > static_cast<std::size_t>(width)) {
-    std::memset(out, '*', static_cast<std::size_t>(width));
-    return true;
-  }
-  const std::size_t pad = static_cast<std::size_t>(width) - len;
-  std::memset(out, ' ', pad);
-  std::memcpy(out + pad, p, len);
+  PutScaled(r < 0, static_cast<unsigned long long>(r < 0 ? -r : r), width, decimals, out);
   return true;
 }
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Two-digit (or four-digit) decimal at p; -1 when not all digits.
@@ -112,6 +118,16 @@ bool ParseNumber(std::string_view text, double& value) {
   if (r.ec != std::errc()) return false;
   value = negative ? -v : v;
   return true;
+}
+
+void FormatInteger(std::int32_t value, int width, int decimals, char* out) {
+  if (width <= 0) return;
+  if (decimals < 0) decimals = 0;
+  // Up to 9 places the scaled magnitude fits 64 bits; beyond, the general form does it.
+  if (decimals >= width || decimals > 9) return FormatNumber(value, width, decimals, out);
+  const long long v = value;
+  PutScaled(v < 0, static_cast<unsigned long long>(v < 0 ? -v : v) * static_cast<unsigned long long>(kPow10[decimals]),
+            width, decimals, out);
 }
 
 void FormatNumber(double value, int width, int decimals, char* out) {

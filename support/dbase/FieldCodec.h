@@ -22,6 +22,8 @@ bool ParseNumber(std::string_view text, double& value);
 // half away from zero on its shortest decimal form (2.675 gives "2.68"); asterisks when it
 // does not fit or is not finite. -0 is written as 0.
 void FormatNumber(double value, int width, int decimals, char* out);
+// FormatNumber for an integer, without going through a double's decimal form.
+void FormatInteger(std::int32_t value, int width, int decimals, char* out);
 // The shortest text that reads back as the same double ("0.1", "-3", "1e+300").
 void ShortestText(double value, std::string& out);
 

@@ -23,4 +23,13 @@ std::unique_ptr<MemoFile> MemoFile::Create(Env& env, const std::string& path, Me
   return kind == MemoKind::Dbt ? CreateDbt(std::move(file), error) : CreateFpt(std::move(file), 64, error);
 }
 
+bool SkipUsedBlocks(File& file, std::uint32_t blockSize, std::uint32_t& nextFree) {
+  const std::int64_t size = file.Size();
+  if (size < 0) return false;
+  const std::uint64_t used = (static_cast<std::uint64_t>(size) + blockSize - 1) / blockSize;
+  if (used > 0xFFFFFFFFull) return false;
+  if (used > nextFree) nextFree = static_cast<std::uint32_t>(used);
+  return true;
+}
+
 }  // namespace corvanta::dbase

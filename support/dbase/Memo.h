@@ -35,6 +35,11 @@ class MemoFile {
   static const char* Extension(MemoKind kind);
 };
 
+// Raises `nextFree` past the blocks the file already holds: a header that points back
+// into the memos would have new ones overwrite them. False when the file cannot be sized
+// or has no block number left.
+bool SkipUsedBlocks(File& file, std::uint32_t blockSize, std::uint32_t& nextFree);
+
 std::unique_ptr<MemoFile> OpenFpt(std::unique_ptr<File> file, bool writable, std::string& error);
 std::unique_ptr<MemoFile> CreateFpt(std::unique_ptr<File> file, std::uint16_t blockSize, std::string& error);
 std::unique_ptr<MemoFile> OpenDbt(std::unique_ptr<File> file, bool writable, std::string& error);

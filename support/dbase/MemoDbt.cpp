@@ -45,6 +45,7 @@ class DbtMemo : public MemoFile {
   bool Write(std::string_view text, std::uint32_t& block) override {
     if (!writable_ || text.find(kEnd) != std::string_view::npos) return false;
     const std::uint64_t blocks = (text.size() + 2 + kBlock - 1) / kBlock;
+    if (!SkipUsedBlocks(*file_, kBlock, nextFree_)) return false;
     if (nextFree_ + blocks > 0xFFFFFFFFull) return false;
     std::vector<char> data(blocks * kBlock, '\0');
     if (!text.empty()) std::memcpy(data.data(), text.data(), text.size());

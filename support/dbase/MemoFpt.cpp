@@ -45,6 +45,7 @@ class FptMemo : public MemoFile {
     if (!writable_ || text.size() > 0x7FFFFFFFu) return false;
     const std::uint64_t total = kBlockHeader + text.size();
     const std::uint64_t blocks = (total + blockSize_ - 1) / blockSize_;
+    if (!SkipUsedBlocks(*file_, blockSize_, nextFree_)) return false;
     if (nextFree_ + blocks > 0xFFFFFFFFull) return false;
     std::vector<char> data(blocks * blockSize_, '\0');
     PutUInt32BE(data.data(), kTextBlock);

@@ -48,18 +48,17 @@ struct Registry {
   }
 };
 
-Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
-}
+// Constant-initialised, so that the lookup every call makes needs no first-use check.
+constinit Registry registry;
+
+Registry& TheRegistry() { return registry; }
 
 }  // namespace
 
-int OpenTable::Field(std::string_view name) {
-  const int index = table->FieldIndex(name);
-  if (index < 0 && session->errFieldName && session->report)
+// Out of line, so that the lookup every field access makes stays small.
+[[gnu::noinline, gnu::cold]] void OpenTable::ReportUnknown(std::string_view name) const {
+  if (session->errFieldName && session->report)
     session->report("Field name not found: \"" + std::string(name) + "\" in table " + table->Path());
-  return index;
 }
 
 namespace Handles {

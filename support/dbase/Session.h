@@ -46,7 +46,14 @@ struct OpenTable {
   std::string text;                             // the last f4str result
 
   // The field's index, or -1 (reported to the session when errFieldName is on).
-  int Field(std::string_view name);
+  int Field(std::string_view name) const {
+    const int index = table->FieldIndex(name);
+    if (index < 0) ReportUnknown(name);
+    return index;
+  }
+
+ private:
+  void ReportUnknown(std::string_view name) const;
 };
 
 // The process's handles: sessions and their open tables. The engine's operations are

@@ -161,18 +161,17 @@ bool Table::ReadMemo(int index, std::string& out) {
   if (header_.IsVisualFoxPro()) {
     block = FieldCodec::GetUInt32(raw.data());
   } else {
-    const std::string_view digits = FieldCodec::Trim(raw);
-    for (char c : digits) {
+    // Ten digits can say more than a block number holds; such a reference is damage.
+    std::uint64_t number = 0;
+    for (char c : FieldCodec::Trim(raw)) {
       if (c < '0' || c > '9') return false;
-      block = block * 10 + static_cast<std::uint32_t>(c - '0');
+      number = number * 10 + static_cast<std::uint64_t>(c - '0');
     }
+    if (number > 0xFFFFFFFFu) return false;
+    block = static_cast<std::uint32_t>(number);
   }
   return memo_->Read(block, out);
 }
-
-bool Table::CanChange() const { return current_ != 0 && CanWrite(); }
-
-bool Table::CanWrite() const { return !readOnly_ && healthy_ && tagsKept_ && (!index_ || index_->Healthy()); }
 
 bool Table::SetRaw(int index, std::string_view bytes) {
   if (bytes.size() != static_cast<std::size_t>(Field(index).length)) return false;
@@ -181,18 +180,14 @@ bool Table::SetRaw(int index, std::string_view bytes) {
   return at != nullptr;
 }
 
-char* Table::ChangeField(int index) { return CanChange() ? Writable() + Field(index).offset : nullptr; }
-
-char* Table::Writable() {
-  if (!dirty_) {
-    if (!tags_.empty()) original_.assign(rec_, record_.size());
-    // Appended records are changed where they wait in pending_.
-    if (current_ <= diskCount_ && rec_ != record_.data()) {
-      std::memcpy(record_.data(), rec_, record_.size());
-      rec_ = record_.data();
-    }
-    dirty_ = true;
+char* Table::StartChange() {
+  if (!tags_.empty()) original_.assign(rec_, record_.size());
+  // Appended records are changed where they wait in pending_.
+  if (current_ <= diskCount_ && rec_ != record_.data()) {
+    std::memcpy(record_.data(), rec_, record_.size());
+    rec_ = record_.data();
   }
+  dirty_ = true;
   return rec_;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,7 +104,7 @@ class Table : public RecordView {
   bool SetRaw(int index, std::string_view bytes);
   // The field's bytes in the current record for changing in place (its length of them);
   // nullptr when the record cannot be changed.
-  char* ChangeField(int index);
+  char* ChangeField(int index) { return CanChange() ? Writable() + Field(index).offset : nullptr; }
   // Stores text as the memo of an M field (in new blocks).
   bool WriteMemo(int index, std::string_view text);
   bool AppendBlank();
@@ -137,14 +138,16 @@ class Table : public RecordView {
   void BindTags(const std::string& selected);
 
   bool LoadRecord(std::uint32_t recno);
-  char* Writable();  // the current record; a stored one is copied into record_ before its first change
+  // The current record; a stored one is copied into record_ before its first change.
+  char* Writable() { return dirty_ ? rec_ : StartChange(); }
+  char* StartChange();
   bool ReadBlock(std::uint32_t recno);
   bool FlushRecord();
   bool FlushAppends();
   bool WriteHeader();
   bool Fail();
-  bool CanWrite() const;
-  bool CanChange() const;
+  bool CanWrite() const { return !readOnly_ && healthy_ && tagsKept_ && (!index_ || index_->Healthy()); }
+  bool CanChange() const { return current_ != 0 && CanWrite(); }
   void Touch();
 
   bool UpdateKeys(bool isNew);
@@ -169,17 +172,32 @@ class Table : public RecordView {
   // The last names looked up, as the caller spelt them: scans ask for the same few names
   // on every row.
   struct NameHit {
-    std::uint64_t a = ~0ull, b = ~0ull;  // the name's bytes, zero-padded to 16
+    std::uint64_t a = ~0ull, b = ~0ull;  // the name's key (KeyOfName); ~0 = empty
     int index = -1;
   };
   struct NameKey {
     std::uint64_t a, b;
     std::size_t slot;
   };
+  // The name's bytes and length packed into 16 bytes (`name` has 1 to 10 bytes); the
+  // length makes the zero padding unambiguous.
   static NameKey KeyOfName(std::string_view name) {
-    std::uint64_t a = 0, b = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      const std::uint64_t byte = static_cast<unsigned char>(name[i]);
+    const char* p = name.data();
+    const std::size_t n = name.size();
+    std::uint64_t a = 0, b = static_cast<std::uint64_t>(n) << 56;
+    std::size_t i = 0;
+    if (n >= 8) {
+      std::memcpy(&a, p, 8);
+      i = 8;
+    } else if (n >= 4) {
+      std::uint32_t head;
+      std::memcpy(&head, p, 4);
+      a = head;
+      i = 4;
+    }
+    // Single bytes for the rest: a wider load across the caller's fresh stores would stall.
+    for (; i < n; ++i) {
+      const std::uint64_t byte = static_cast<unsigned char>(p[i]);
       if (i < 8) {
         a |= byte << (8 * i);
       } else {

@@ -34,6 +34,18 @@ TEST(DbfCodec, NumbersAreRightAlignedAndRoundHalfAwayFromZero) {
   for (const auto& c : cases) EXPECT_EQ(Format(c.value, c.width, c.decimals), c.stored) << c.value;
 }
 
+TEST(DbfCodec, IntegersAreStoredAsTheirNumberFormGivesThem) {
+  const std::int32_t values[] = {0, 1, -1, 7, -10, 99, 100, 12345, -99999, 2147483647, -2147483647 - 1};
+  const int widths[] = {1, 2, 3, 4, 6, 10, 12, 20};
+  for (std::int32_t v : values)
+    for (int width : widths)
+      for (int decimals : {0, 1, 2, 9, 10, 19}) {
+        std::string got(static_cast<std::size_t>(width), '?');
+        codec::FormatInteger(v, width, decimals, got.data());
+        EXPECT_EQ(got, Format(v, width, decimals)) << v << " " << width << "." << decimals;
+      }
+}
+
 TEST(DbfCodec, NumberTextIsReadLikeVal) {
   struct Case {
     const char* text;

@@ -116,6 +116,53 @@ TEST(DbfDamage, DamagedMemoFiles) {
   EXPECT_EQ(mOpen(s.handle(), s / "fox_memo", ""), 0u);  // its memo file is missing
 }
 
+// A memo file whose header claims an earlier next free block than its memos use: new memos
+// go after the last one, so that no row's memo is overwritten.
+TEST(DbfDamage, NewMemosNeverOverwriteOldOnes) {
+  DbfSession s;
+  s.CopyFixture("fox_memo");
+  const auto memos = [&] {
+    std::vector<std::string> texts;
+    Data4 t = mOpen(s.handle(), s / "fox_memo", "");
+    for (int rc = d4top(t); rc == kDbOk; rc = d4skip(t, 1)) fetch(t, "notes", texts.emplace_back());
+    d4close(t);
+    return texts;
+  };
+  std::vector<std::string> before = memos();
+  const std::string fpt = ReadFile(s / "fox_memo.fpt");
+  const unsigned blockSize = static_cast<unsigned char>(fpt[6]) << 8 | static_cast<unsigned char>(fpt[7]);
+  const unsigned first = (512 + blockSize - 1) / blockSize;
+  WriteFile(s / "fox_memo.fpt", Patched(fpt, 0, std::string{0, 0, 0, static_cast<char>(first)}));
+  Data4 t = mOpen(s.handle(), s / "fox_memo", "");
+  ASSERT_EQ(d4go(t, 4), kDbOk);
+  replace(t, "notes", "a new note for the last row");
+  d4close(t);
+  before.back() = "a new note for the last row";
+  EXPECT_EQ(memos(), before);
+}
+
+// A memo reference too large for a block number reads as no memo, not as another row's.
+TEST(DbfDamage, MemoReferencePastTheBlockRangeIsNoMemo) {
+  DbfSession s;
+  s.CopyFixture("fox_memo");
+  std::string dbf = ReadFile(s / "fox_memo.dbf");
+  const std::size_t headerLength = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+  const std::size_t recordLength = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+  const std::size_t notes = 51;  // the memo field's offset in the record
+  const std::string first = dbf.substr(headerLength + notes, 10);
+  const unsigned long long block = std::stoull(first);
+  ASSERT_GT(block, 0u);
+  std::string wrapped = std::to_string(block + (1ull << 32));
+  wrapped.insert(0, 10 - wrapped.size(), ' ');
+  WriteFile(s / "fox_memo.dbf", Patched(dbf, headerLength + recordLength + notes, wrapped));
+  Data4 t = mOpen(s.handle(), s / "fox_memo", "");
+  std::string v = "x";
+  ASSERT_EQ(d4go(t, 2), kDbOk);
+  fetch(t, "notes", v);
+  EXPECT_EQ(v, "");
+  d4close(t);
+}
+
 TEST(DbfDamage, DamagedIndexFailsTheOpen) {
   DbfSession s;
   s.CopyFixture("db3_plain");
