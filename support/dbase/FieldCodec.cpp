@@ -242,18 +242,6 @@ bool ParseDate(std::string_view text, char out[8]) {
   return true;
 }
 
-void CivilFromJulian(std::int64_t jdn, int& year, int& month, int& day) {
-  const std::int64_t a = jdn + 32044;
-  const std::int64_t b = (4 * a + 3) / 146097;
-  const std::int64_t c = a - 146097 * b / 4;
-  const std::int64_t d = (4 * c + 3) / 1461;
-  const std::int64_t e = c - 1461 * d / 4;
-  const std::int64_t m = (5 * e + 2) / 153;
-  day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
-  month = static_cast<int>(m + 3 - 12 * (m / 10));
-  year = static_cast<int>(100 * b + d - 4800 + m / 10);
-}
-
 void DateTimeText(std::string_view raw8, std::string& out) {
   out.clear();
   if (raw8.size() < 8) return;
@@ -263,7 +251,7 @@ void DateTimeText(std::string_view raw8, std::string& out) {
   if (jdn < 1721426 || jdn > 5373484) return;
   if (ms < 0 || ms >= 86400000) ms = 0;
   int y, m, d;
-  CivilFromJulian(jdn, y, m, d);
+  KeyEncode::CivilFromJulian(jdn, y, m, d);
   const int secs = ms / 1000;
   char buf[14];
   PutDigits(buf, y, 4);

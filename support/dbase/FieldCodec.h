@@ -39,9 +39,6 @@ bool ParseLogical(std::string_view text, char& out);
 bool ParseDate(std::string_view text, char out[8]);
 bool ValidDate(int year, int month, int day);
 
-// The date of a Julian day number (the inverse of KeyEncode::JulianDay).
-void CivilFromJulian(std::int64_t jdn, int& year, int& month, int& day);
-
 // T fields: 4-byte LE Julian day, 4-byte LE milliseconds since midnight. As text
 // "YYYYMMDDHHMMSS"; "" when the day is 0 (or the bytes are blank).
 void DateTimeText(std::string_view raw8, std::string& out);

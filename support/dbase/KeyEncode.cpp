@@ -44,6 +44,18 @@ std::int64_t JulianDay(int year, int month, int day) {
   return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
 }
 
+void CivilFromJulian(std::int64_t jdn, int& year, int& month, int& day) {
+  const std::int64_t a = jdn + 32044;
+  const std::int64_t b = (4 * a + 3) / 146097;
+  const std::int64_t c = a - 146097 * b / 4;
+  const std::int64_t d = (4 * c + 3) / 1461;
+  const std::int64_t e = c - 1461 * d / 4;
+  const std::int64_t m = (5 * e + 2) / 153;
+  day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
+  month = static_cast<int>(m + 3 - 12 * (m / 10));
+  year = static_cast<int>(100 * b + d - 4800 + m / 10);
+}
+
 std::int64_t DayOf(std::string_view yyyymmdd) {
   if (yyyymmdd.size() < 8) return 0;
   int parts[3] = {0, 0, 0};

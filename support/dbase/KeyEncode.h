@@ -28,6 +28,8 @@ double DecodeNumber(std::string_view key);
 std::string Date(std::string_view yyyymmdd);
 // Julian day number of a Gregorian date (2000-01-01 -> 2451545); 0 when invalid.
 std::int64_t JulianDay(int year, int month, int day);
+// The Gregorian date of a Julian day number (the inverse of JulianDay).
+void CivilFromJulian(std::int64_t jdn, int& year, int& month, int& day);
 // Julian day number of the first eight bytes "YYYYMMDD"; 0 when blank or invalid.
 std::int64_t DayOf(std::string_view yyyymmdd);
 

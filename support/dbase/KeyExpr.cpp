@@ -61,15 +61,8 @@ T LoadLE(std::string_view raw) {
 // "YYYYMMDD" of a Julian day number; eight blanks for a blank date.
 std::string DayToText(std::int64_t day) {
   if (day <= 0 || day > 5373484) return std::string(8, ' ');  // 5373484 = 9999-12-31
-  const std::int64_t a = day + 32044;
-  const std::int64_t b = (4 * a + 3) / 146097;
-  const std::int64_t c = a - 146097 * b / 4;
-  const std::int64_t d = (4 * c + 3) / 1461;
-  const std::int64_t e = c - 1461 * d / 4;
-  const std::int64_t m = (5 * e + 2) / 153;
-  const int dd = static_cast<int>(e - (153 * m + 2) / 5 + 1);
-  const int mm = static_cast<int>(m + 3 - 12 * (m / 10));
-  const int yy = static_cast<int>(100 * b + d - 4800 + m / 10);
+  int yy = 0, mm = 0, dd = 0;
+  KeyEncode::CivilFromJulian(day, yy, mm, dd);
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", yy, mm, dd);
   return buf;

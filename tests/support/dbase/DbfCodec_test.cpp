@@ -1,4 +1,5 @@
 #include "support/dbase/FieldCodec.h"
+#include "support/dbase/KeyEncode.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST(DbfCodec, DateTimeAndCurrencyTexts) {
   codec::DateTimeText(std::string(8, ' '), text);
   EXPECT_EQ(text, "");
   int y, m, d;
-  codec::CivilFromJulian(2451545, y, m, d);
+  corvanta::dbase::KeyEncode::CivilFromJulian(2451545, y, m, d);
   EXPECT_EQ(y * 10000 + m * 100 + d, 20000101);
 
   codec::CurrencyText(123400, text);
