@@ -1,10 +1,10 @@
 // The stand-in rating engine through the same dlopen binding the program uses.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "rater/EngineEntryPoints.h"
+#include "testsupport/Process.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TempProgramFolder.h"
 
@@ -189,7 +189,7 @@ TEST_F(ZOVRator, EasyZoneAndSessions) {
 TEST_F(ZOVRator, TheSampleTablesRateAcrossCanadaAndAbroad) {
   TempDir sample;
   const std::string tool = TempProgramFolder::BuildFile("standins/zovrator-sample");
-  ASSERT_EQ(std::system((tool + " " + sample.path() + "/Data").c_str()), 0);
+  ASSERT_EQ(corvanta::test::RunProgram({tool, sample.path() + "/Data"}), 0);
   e_.SetZOVRateDir((sample.path() + "/Data/").c_str());
   EXPECT_EQ(Lookup(e_.GetCdnCity, "H3B 2Y5"), "Montreal");
   EXPECT_EQ(Lookup(e_.GetUSCity, "90012"), "Los Angeles");

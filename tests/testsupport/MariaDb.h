@@ -4,15 +4,10 @@
 #include <string>
 
 #include "odbc/ODBC.h"
+#include "testsupport/Process.h"
 #include "testsupport/TempDir.h"
 
 namespace corvanta::test {
-
-// Runs a program with its arguments (no shell), standard input from `stdinPath` when
-// given and standard output and error to `outputPath` (or /dev/null); its exit code, or -1
-// when it could not be started.
-int RunProgram(const std::vector<std::string>& argv, const std::string& stdinPath = "",
-               const std::string& outputPath = "");
 
 // Keeps the driver manager loaded for the rest of the test process: it keeps a few blocks
 // for good, and only a library still loaded at exit can be named by the leak suppressions.

@@ -1,38 +1,18 @@
 #include "testsupport/Python.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
-
+#include "testsupport/Process.h"
 #include "testsupport/TempDir.h"
 
 namespace corvanta::test {
-namespace {
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-}  // namespace
-
 std::string RunPython(const std::string& script, const std::vector<std::string>& args, int& status) {
   TempDir dir;
   const std::string file = dir / "script.py";
   WriteFile(file, script);
-  std::string command = "/usr/bin/python3 " + Quote(file);
-  for (const auto& a : args) command += " " + Quote(a);
-  status = -1;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return "";
-  std::string out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  const int rc = ::pclose(pipe);
-  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
+  std::vector<std::string> argv = {"/usr/bin/python3", file};
+  argv.insert(argv.end(), args.begin(), args.end());
+  // Its error output goes to a file of its own, so the standard output stays parseable.
+  status = RunProgram(argv, "", dir / "stdout", dir / "stderr");
+  return ReadFile(dir / "stdout");
 }
 
 }  // namespace corvanta::test

@@ -1,14 +1,14 @@
 #include "testsupport/SmtpServer.h"
 
+#include "testsupport/Process.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +20,6 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
 
 namespace corvanta::test {
 namespace {
@@ -73,16 +72,9 @@ const SmtpEvent* SmtpSession::Find(const std::string& name) const {
 SmtpServer::SmtpServer(const SmtpServerConfig& config) {
   Configure(config);
   std::string log = dir_ / "server.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  std::string python = "/usr/bin/python3", script = ScriptPath(), folder = dir_.path();
-  char* argv[] = {python.data(), script.data(), folder.data(), nullptr};
-  int rc = posix_spawn(&pid_, python.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) throw std::runtime_error("cannot start " + python + " " + script);
+  const std::string python = "/usr/bin/python3", script = ScriptPath();
+  pid_ = StartProgram({python, script, dir_.path()}, "", log);
+  if (pid_ <= 0) throw std::runtime_error("cannot start " + python + " " + script);
 
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {

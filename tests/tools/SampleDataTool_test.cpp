@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/FileSys.h"
+#include "testsupport/Process.h"
 #include "testsupport/TempDir.h"
 #include "tools/SampleData.h"
 
@@ -16,17 +15,18 @@ using test::ReadFile;
 using test::TempDir;
 
 // Runs the tool with the arguments; its exit code, its error output in `errors`.
-int RunTool(const std::string& arguments, const std::string& errFile, std::string& errors) {
-  std::string command = std::string("'") + CORVANTA_MAKE_SAMPLE_DATA + "' " + arguments + " 2>'" + errFile + "'";
-  int status = std::system(command.c_str());
+int RunTool(const std::vector<std::string>& arguments, const std::string& errFile, std::string& errors) {
+  std::vector<std::string> argv = {CORVANTA_MAKE_SAMPLE_DATA};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const int status = test::RunProgram(argv, "", "", errFile);
   errors = ReadFile(errFile);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
 }
 
 TEST(SampleDataTool, WritesTheDataFolderAndTheSampleBid) {
   TempDir dir;
   std::string errors;
-  ASSERT_EQ(RunTool("'" + dir / "Data" + "' '" + dir / "Bid" + "'", dir / "err", errors), 0) << errors;
+  ASSERT_EQ(RunTool({dir / "Data", dir / "Bid"}, dir / "err", errors), 0) << errors;
   for (const char* table : {"Services.dbf", "Country.dbf", "Country.cdx", "Postal.cdx", "Uszip.cdx",
                             "Uspostal.cdx", "Results.dbf", "ShipmentData.dbf", "BidStatus.cdx"})
     EXPECT_TRUE(FileSys::FileExists(dir / "Data" + "/" + table)) << table;
@@ -39,7 +39,7 @@ TEST(SampleDataTool, WritesTheDataFolderAndTheSampleBid) {
 TEST(SampleDataTool, WithoutABidFolderWritesOnlyTheData) {
   TempDir dir;
   std::string errors;
-  ASSERT_EQ(RunTool("'" + dir / "Data" + "'", dir / "err", errors), 0) << errors;
+  ASSERT_EQ(RunTool({dir / "Data"}, dir / "err", errors), 0) << errors;
   EXPECT_TRUE(FileSys::FileExists(dir / "Data/Services.dbf"));
   EXPECT_EQ(FileSys::ListFiles(dir.path()), (std::vector<std::string>{"err"}));
 }
@@ -47,12 +47,12 @@ TEST(SampleDataTool, WithoutABidFolderWritesOnlyTheData) {
 TEST(SampleDataTool, BadArgumentsAndFoldersFailWithAMessage) {
   TempDir dir;
   std::string errors;
-  EXPECT_EQ(RunTool("", dir / "err", errors), 2);
+  EXPECT_EQ(RunTool({}, dir / "err", errors), 2);
   EXPECT_NE(errors.find("usage: make-sample-data DATA_FOLDER [BID_FOLDER]"), std::string::npos) << errors;
-  EXPECT_EQ(RunTool("a b c", dir / "err", errors), 2);
+  EXPECT_EQ(RunTool({"a", "b", "c"}, dir / "err", errors), 2);
 
   test::WriteFile(dir / "Blocked", "a file where the bid folder should be");
-  EXPECT_EQ(RunTool("'" + dir / "Data" + "' '" + dir / "Blocked" + "'", dir / "err", errors), 1);
+  EXPECT_EQ(RunTool({dir / "Data", dir / "Blocked"}, dir / "err", errors), 1);
   EXPECT_NE(errors.find(dir / "Blocked"), std::string::npos) << errors;
 }
 
