@@ -1,4 +1,5 @@
 #include "odbc/ConnectString.h"
+#include "support/AsciiCase.h"
 
 #include "odbc/ODBCDef.h"
 #include "support/FileSys.h"
@@ -18,7 +19,7 @@ std::string ConnectStringFromFile(const std::string& fileName) {
   std::string result;
   for (const std::string& name : ini.ReadSectionKeys("ODBC")) {
     std::string value = ini.ReadString("ODBC", name, "");
-    if (value.find(' ') != std::string::npos && UpperAscii(name) == "DRIVER") value = "{" + value + "}";
+    if (value.find(' ') != std::string::npos && AsciiUpper(name) == "DRIVER") value = "{" + value + "}";
     if (!result.empty()) result += ";";
     result += name + "=" + value;
   }

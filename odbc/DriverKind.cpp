@@ -1,4 +1,5 @@
 #include "odbc/DriverKind.h"
+#include "support/AsciiCase.h"
 
 #include "support/FileSys.h"
 
@@ -16,7 +17,7 @@ TDriverKind DriverKindFromText(const std::string& text, TDriverKind current) {
       {"foxpro", dkFoxPro},         {"dbf", dkFoxPro},
       {"access", dkAccess},         {"excel", dkExcel},
   };
-  const std::string lower = FileSys::AsciiLower(text);
+  const std::string lower = AsciiLower(text);
   for (const Keyword& k : kKeywords)
     if (lower.find(k.word) != std::string::npos) return k.kind;
   return current;

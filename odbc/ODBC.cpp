@@ -1,4 +1,5 @@
 #include "odbc/ODBC.h"
+#include "support/AsciiCase.h"
 
 #include <algorithm>
 
@@ -210,7 +211,7 @@ void TODBC::CheckConnectionLost(const std::string& state, const std::string& mes
       FConnectionLost = true;
       return;
     }
-  if (UpperAscii(message).find("UNABLE TO COMPLETE NETWORK REQUEST TO HOST") != std::string::npos)
+  if (AsciiUpper(message).find("UNABLE TO COMPLETE NETWORK REQUEST TO HOST") != std::string::npos)
     FConnectionLost = true;
 }
 

@@ -56,12 +56,6 @@ std::string TrimControl(const std::string& s) {
   return s.substr(begin, end - begin);
 }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::string BufferText(const SQLCHAR* buffer, std::size_t limit) {
   const char* s = reinterpret_cast<const char*>(buffer);
   return std::string(s, ::strnlen(s, limit));

@@ -64,7 +64,5 @@ std::string BufToStr(const TodBytes& buffer);
 
 // s without leading and trailing characters of code 32 or below.
 std::string TrimControl(const std::string& s);
-// s with the letters a to z upper-cased; other bytes as they are.
-std::string UpperAscii(std::string s);
 
 }  // namespace corvanta

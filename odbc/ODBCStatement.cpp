@@ -1,4 +1,5 @@
 #include "odbc/ODBCStatement.h"
+#include "support/AsciiCase.h"
 
 #include <algorithm>
 #include <system_error>
@@ -148,7 +149,7 @@ bool TODBCStatement::DoSQL(const std::string& sql, bool forceFetch, bool prepare
   if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
     DescribeColumns();
     if (verb != "SELECT" && !forceFetch) return true;
-    if (UpperAscii(ThirdWord(sql)) == "INTO") return true;
+    if (AsciiUpper(ThirdWord(sql)) == "INTO") return true;
     const bool fetched = dbSkip(fdNext, 1);
     return fetched || (FODBC && FODBC->FEmptySelectOK);
   }

@@ -1,4 +1,5 @@
 #include "odbc/ResultColumns.h"
+#include "support/AsciiCase.h"
 
 #include <sqlext.h>
 
@@ -50,7 +51,7 @@ TColumnKind ColumnKindOfType(SQLSMALLINT sqlType, std::int32_t& size) {
 
 std::int32_t TColInfoList::AddColumn(const std::string& name, TColumnKind kind, std::int32_t size) {
   auto info = std::make_unique<TColInfo>();
-  info->Name = UpperAscii(name.substr(0, TColInfo::kMaxName));
+  info->Name = AsciiUpper(name.substr(0, TColInfo::kMaxName));
   info->Kind = kind;
   info->Size = size;
   FItems.push_back(std::move(info));

@@ -1,10 +1,11 @@
 #include "odbc/SqlWords.h"
+#include "support/AsciiCase.h"
 
 #include "odbc/ODBCDef.h"
 
 namespace corvanta {
 
-std::string SqlVerb(const std::string& sql) { return TrimControl(UpperAscii(sql.substr(0, 6))); }
+std::string SqlVerb(const std::string& sql) { return TrimControl(AsciiUpper(sql.substr(0, 6))); }
 
 std::string ThirdWord(const std::string& sql) {
   std::size_t from = 0;

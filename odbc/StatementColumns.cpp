@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "odbc/ODBCStatement.h"
+#include "support/AsciiCase.h"
 
 namespace corvanta {
 
@@ -101,7 +102,7 @@ void TODBCStatement::ClearBuffers() {
 }
 
 std::int32_t TODBCStatement::ColumnIndex(const std::string& name) const {
-  const std::string wanted = UpperAscii(name);
+  const std::string wanted = AsciiUpper(name);
   for (std::int32_t i = 0; i < FColumns.Count(); ++i)
     if (FColumns[i].Name == wanted) return i;
   // Some databases label an unaliased expression with its full text ("seq.nextval").

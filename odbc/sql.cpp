@@ -1,4 +1,5 @@
 #include "odbc/sql.h"
+#include "support/AsciiCase.h"
 
 #include <cmath>
 #include <cstdio>
@@ -32,7 +33,7 @@ void TSql::Clear(bool allowDuplicates) {
 }
 
 std::int32_t TSql::IndexOf(const std::string& name) const {
-  const std::string lower = FileSys::AsciiLower(name);
+  const std::string lower = AsciiLower(name);
   for (std::size_t i = 0; i < FNames.size(); ++i)
     if (FNames[i] == lower) return static_cast<std::int32_t>(i);
   return -1;
@@ -46,7 +47,7 @@ std::string TSql::GetValue(const std::string& name) const {
 std::int32_t TSql::AddField(const std::string& name, const std::string& value, bool quoted) {
   const std::int32_t existing = IndexOf(name);
   if (existing >= 0 && !FAllowDuplicates) return existing;
-  FNames.push_back(FileSys::AsciiLower(name));
+  FNames.push_back(AsciiLower(name));
   FValues.push_back(StoredValue(value, quoted));
   FQuoted.push_back(quoted);
   return Count() - 1;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "rater/OpenedTable.h"
+#include "support/AsciiCase.h"
 #include "rater/Rater.h"
 #include "support/Format.h"
 #include "support/Util.h"
@@ -16,13 +17,6 @@ constexpr const char* kBidField = "local_bid";
 constexpr const char* kReceiveField = "Receive";
 constexpr const char* kCannotAppend = "ERROR!!!  Cannot append to BidStatus.dbf";
 constexpr const char* kCannotUpdate = "ERROR!!!  Cannot update BidStatus.dbf";
-
-// Only the letters a to z change.
-std::string BidKey(std::string bid) {
-  for (char& c : bid)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return bid;
-}
 
 // The tag matches a shorter text as a prefix of its keys; padded to the key's width the seek
 // finds only the bid's own rows, never those of a longer name that starts with it.
@@ -48,7 +42,7 @@ void TMainRateForm::AppendBidStatus(const std::string& bid) {
     if (table) {
       rc = d4appendBlank(table.get());
       if (rc == kDbOk) {
-        replace(table.get(), kBidField, BidKey(bid));
+        replace(table.get(), kBidField, AsciiUpper(bid));
         replace(table.get(), kReceiveField, BidStatusStamp());
       }
     }
@@ -61,7 +55,7 @@ void TMainRateForm::UpdateBidStatus(const std::string& bid, const std::string& f
   {
     TOpenedTable table(OpenTable(DbfSession, DataFolder + kBidStatusTable, kBidTag));
     if (table) {
-      rc = seek(table.get(), ExactKey(table.get(), BidKey(bid)));
+      rc = seek(table.get(), ExactKey(table.get(), AsciiUpper(bid)));
       if (rc == kDbOk) replace(table.get(), field, value.empty() ? BidStatusStamp() : value);
     }
   }

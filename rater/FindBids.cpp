@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "rater/ProcessMessages.h"
+#include "support/AsciiCase.h"
 #include "rater/Rater.h"
 #include "support/FileSys.h"
 
@@ -31,7 +32,7 @@ void TMainRateForm::FindBids(std::vector<std::string>& list) {
   std::vector<std::string> names;
   for (const std::string& entry : FileSys::ListFiles(RecvFolder, "*")) {
     ProcessMessages();
-    const std::string name = FileSys::AsciiLower(entry);
+    const std::string name = AsciiLower(entry);
     if (!TextFile(name)) names.push_back(BidName(name));
   }
   // Equal names stand together; a bid of fewer files waits for a later cycle.

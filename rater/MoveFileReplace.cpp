@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "support/AsciiCase.h"
 #include "rater/Rater.h"
 #include "support/FileSys.h"
 
@@ -23,7 +24,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 void TMainRateForm::MoveFileReplace(const std::string& source, const std::string& target) {
-  if (FileSys::EqualNoCase(TrimBlanks(source), TrimBlanks(target)) || SameFile(source, target)) return;
+  if (EqualNoCase(TrimBlanks(source), TrimBlanks(target)) || SameFile(source, target)) return;
   // Neither result counts: a missing source still clears the target, a failed move keeps the source.
   FileSys::DeleteFile(target);
   FileSys::MoveFile(source, target, true);

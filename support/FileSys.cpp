@@ -1,4 +1,5 @@
 #include "support/FileSys.h"
+#include "support/AsciiCase.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -42,16 +43,6 @@ bool StatIs(const std::string& path, mode_t kind) {
 }
 
 }  // namespace
-
-std::string AsciiLower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
-}
 
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;

@@ -59,8 +59,5 @@ std::string BaseName(const std::string& path);
 // Joins a folder and a name with exactly one '/'.
 std::string Join(const std::string& folder, const std::string& name);
 
-// Lower-cases ASCII letters only; other bytes stay as they are.
-std::string AsciiLower(std::string s);
-bool EqualNoCase(const std::string& a, const std::string& b);
 
 }  // namespace corvanta::FileSys

@@ -1,4 +1,5 @@
 #include "support/SmtpReply.h"
+#include "support/AsciiCase.h"
 
 #include <cctype>
 
@@ -6,12 +7,6 @@ namespace corvanta {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 }  // namespace
 
@@ -58,7 +53,7 @@ std::optional<SmtpReply> SmtpReplyReader::Take() {
 
 void SmtpTrace::CommandSent(std::string_view line) {
   std::size_t end = line.find_first_of(" \r\n");
-  verb_ = Upper(line.substr(0, end));
+  verb_ = AsciiUpper(line.substr(0, end));
   // libcurl says QUIT also right after a refusal; the refusal is what counts.
   if (verb_ != "QUIT") last_.reset();
 }
@@ -76,7 +71,7 @@ bool SmtpTrace::OffersAuthLogin() const {
   if (!ehlo_ || ehlo_->code / 100 != 2) return false;
   for (const std::string& line : ehlo_->lines) {
     // "AUTH LOGIN PLAIN", or the older "AUTH=LOGIN".
-    std::string words = Upper(line);
+    std::string words = AsciiUpper(line);
     for (char& c : words)
       if (c == '=') c = ' ';
     if (words.rfind("AUTH ", 0) != 0) continue;

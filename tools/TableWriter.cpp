@@ -1,4 +1,5 @@
 #include "tools/TableWriter.h"
+#include "support/AsciiCase.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -9,11 +10,6 @@
 
 namespace corvanta::sample {
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Closes the table unless the caller closed it and kept the result.
 class OpenTable {
@@ -95,7 +91,7 @@ bool WriteTable(const Session& session, const std::string& folder, const Table& 
   names.reserve(def.fields.size());
   std::vector<Field4Info> fields;
   for (const FieldDef& f : def.fields) {
-    names.push_back(Upper(f.name));
+    names.push_back(AsciiUpper(f.name));
     fields.push_back({names.back().c_str(), f.type, static_cast<std::uint16_t>(f.len),
                       static_cast<std::uint16_t>(f.dec), 0});
   }

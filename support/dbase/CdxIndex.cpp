@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "support/dbase/Cdx.h"
+#include "support/AsciiCase.h"
 #include "support/dbase/CdxHeader.h"
 #include "support/dbase/CdxTree.h"
 
@@ -16,12 +17,6 @@ const CdxKeyForm kDirectoryForm{kTagNameLength, ' ', true};
 bool Fail(std::string* error, const std::string& message) {
   if (error) *error = message;
   return false;
-}
-
-std::string UpperName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 bool ValidTagName(const std::string& name) {
@@ -123,9 +118,9 @@ std::vector<std::string> CdxIndex::TagNames() const {
 }
 
 CdxTag* CdxIndex::FindTag(std::string_view name) {
-  const std::string wanted = UpperName(name);
+  const std::string wanted = AsciiUpper(name);
   for (const auto& tag : tags_) {
-    if (UpperName(tag->Name()) == wanted) return tag.get();
+    if (AsciiUpper(tag->Name()) == wanted) return tag.get();
   }
   return nullptr;
 }
@@ -171,7 +166,7 @@ CdxTag* CdxIndex::AddTag(const std::string& name, const std::string& expression,
   }
 
   // The directory names the new tag before the old one's pages are given up.
-  std::string dirKey = UpperName(name);
+  std::string dirKey = AsciiUpper(name);
   dirKey.resize(static_cast<std::size_t>(directory_->Form().length), ' ');
   CdxTag* old = FindTag(name);
   if (old && !directory_->Remove(old->directoryKey_, old->headerOffset_)) return fail("cannot update the tag directory");

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "support/dbase/KeyExprNode.h"
+#include "support/AsciiCase.h"
 
 namespace corvanta::dbase {
 namespace {
@@ -21,12 +22,6 @@ struct Token {
   std::string text;  // identifier (upper-cased), string contents, number text, punctuation
   std::size_t pos = 0;
 };
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -74,7 +69,7 @@ class Parser {
     }
     if (c == '.' && i + 1 < text_.size() && std::isalpha(static_cast<unsigned char>(text_[i + 1]))) {
       const std::size_t end = text_.find('.', i + 1);
-      const std::string word = end == std::string_view::npos ? "" : Upper(text_.substr(i + 1, end - i - 1));
+      const std::string word = end == std::string_view::npos ? "" : AsciiUpper(text_.substr(i + 1, end - i - 1));
       static const std::pair<const char*, Token::Kind> kWords[] = {
           {"T", Token::True}, {"Y", Token::True}, {"F", Token::False}, {"N", Token::False},
           {"AND", Token::AndOp}, {"OR", Token::OrOp}, {"NOT", Token::NotOp}};
@@ -114,7 +109,7 @@ class Parser {
         return Next();
       }
       tok_.kind = Token::Ident;
-      tok_.text = Upper(text_.substr(i, end - i));
+      tok_.text = AsciiUpper(text_.substr(i, end - i));
       pos_ = end;
       return true;
     }

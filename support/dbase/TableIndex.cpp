@@ -1,3 +1,4 @@
+#include "support/AsciiCase.h"
 #include "support/FileSys.h"
 #include "support/dbase/Table.h"
 #include "support/dbase/TablePaths.h"
@@ -64,7 +65,7 @@ bool Table::SelectTag(std::string_view name) {
     return true;
   }
   for (std::size_t i = 0; i < tags_.size(); ++i) {
-    if (tags_[i].expr && FileSys::EqualNoCase(tags_[i].tag->Name(), std::string(name))) {
+    if (tags_[i].expr && EqualNoCase(tags_[i].tag->Name(), std::string(name))) {
       selected_ = static_cast<int>(i);
       return true;
     }

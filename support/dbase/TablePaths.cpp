@@ -1,3 +1,4 @@
+#include "support/AsciiCase.h"
 #include "support/dbase/TablePaths.h"
 
 #include "support/FileSys.h"
@@ -21,7 +22,7 @@ std::string WithExtension(const std::string& path, const std::string& ext) {
 }
 
 std::string TableFile(const std::string& path) {
-  const bool hasDbf = path.size() >= 4 && FileSys::EqualNoCase(path.substr(path.size() - 4), ".dbf");
+  const bool hasDbf = path.size() >= 4 && EqualNoCase(path.substr(path.size() - 4), ".dbf");
   return hasDbf ? path : path + ".dbf";
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/FileSys.h"
+#include "support/AsciiCase.h"
 #include "support/Format.h"
 #include "testsupport/DbfSession.h"
 #include "testsupport/TempDir.h"
@@ -193,7 +194,7 @@ TEST_F(SampleBid, IntakePairsNameTheBidsThreeFiles) {
     EXPECT_FALSE(content.empty());
     EXPECT_EQ(content, ReadFile(Bid(suffix)));
     // The cycle takes the bid name from the target: lower case, less its last 8 characters.
-    bidNames.insert(FileSys::AsciiLower(target).substr(0, target.size() - 8));
+    bidNames.insert(AsciiLower(target).substr(0, target.size() - 8));
   }
   EXPECT_EQ(bidNames, (std::set<std::string>{kSampleBid}));
 }

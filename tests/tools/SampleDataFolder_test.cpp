@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/FileSys.h"
+#include "support/AsciiCase.h"
 #include "support/Format.h"
 #include "testsupport/DbfSession.h"
 #include "testsupport/TempDir.h"
@@ -135,12 +136,12 @@ TEST_F(SampleDataFolder, CatalogueHasALetterAndAPackageAtEveryLevelOfEveryMarket
   for (int rc = d4top(services.get()); rc == kDbOk; rc = d4skip(services.get(), 1)) {
     Data4 t = services.get();
     std::string stem = Text(t, "dbf_field");
-    std::string name = FileSys::AsciiLower(Text(t, "service"));
+    std::string name = AsciiLower(Text(t, "service"));
     SCOPED_TRACE(name);
     // The stem names the Head fields stem + "p", "1" and "2", ten characters at most.
     EXPECT_FALSE(stem.empty());
     EXPECT_LE(stem.size(), 9u);
-    EXPECT_TRUE(stems.insert(FileSys::AsciiLower(stem)).second) << "stem twice: " << stem;
+    EXPECT_TRUE(stems.insert(AsciiLower(stem)).second) << "stem twice: " << stem;
     bool letter = tfetch(t, "letter");
     // The expansion splits the name at its first "letter", else "pkg", else "pak".
     if (letter) {
@@ -193,7 +194,7 @@ TEST_F(SampleDataFolder, ShipmentTemplateCoversItsZonesWithBothTypes) {
   ASSERT_TRUE(tmpl);
   std::vector<test::TableRow> rows = ReadRows(tmpl.get());
   ASSERT_FALSE(rows.empty());
-  EXPECT_EQ(FileSys::AsciiLower(rows[0][0].first), "zone");
+  EXPECT_EQ(AsciiLower(rows[0][0].first), "zone");
   for (const test::TableRow& row : rows) {
     int zone = std::stoi(row[0].second);
     std::string type = row[1].second;
@@ -236,8 +237,8 @@ TEST_F(SampleDataFolder, ResultsTemplateIsEmptyAndCopiesItsStructure) {
   std::vector<test::FieldShape> fields = FieldShapes(results.get());
   // The export sends every field of a result row, with its own bid link and model letter.
   for (const test::FieldShape& f : fields) {
-    EXPECT_NE(FileSys::AsciiLower(f.name), "hmf");
-    EXPECT_NE(FileSys::AsciiLower(f.name), "bid_link");
+    EXPECT_NE(AsciiLower(f.name), "hmf");
+    EXPECT_NE(AsciiLower(f.name), "bid_link");
   }
   ASSERT_EQ(CopyStru(Path("Results"), dir / "pb1ResH"), kDbOk);
   OpenedTable copy(session.handle(), dir / "pb1ResH");
