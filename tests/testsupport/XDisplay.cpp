@@ -46,14 +46,27 @@ XDisplay::XDisplay() {
       return;
     }
   }
+  // On a busy machine a display can fail to come up (another server taking the number
+  // meanwhile, say): a few fresh tries.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      Stop(manager_);
+      Stop(server_);
+      manager_ = server_ = -1;
+    }
+    error_ = Start();
+    if (error_.empty()) return;
+  }
+}
+
+std::string XDisplay::Start() {
   // Xvfb picks a free display number itself and writes it on the given descriptor.
   const std::string number = dir_ / "display";
-  server_ = StartProgram({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", number,
-                         dir_ / "xvfb.log");
-  if (!WaitUntil([&] { return !ReadFile(number).empty() && ReadFile(number).back() == '\n'; }, 10000)) {
-    error_ = "Xvfb did not start: " + ReadFile(dir_ / "xvfb.log");
-    return;
-  }
+  ::unlink(number.c_str());
+  server_ = StartProgram({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                         "", number, dir_ / "xvfb.log");
+  if (!WaitUntil([&] { return !ReadFile(number).empty() && ReadFile(number).back() == '\n'; }, 10000))
+    return "Xvfb did not start: " + ReadFile(dir_ / "xvfb.log");
   std::string digits = ReadFile(number);
   digits.pop_back();
   name_ = ":" + digits;
@@ -66,7 +79,10 @@ XDisplay::XDisplay() {
     return RunProgram({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, "", out) == 0 &&
            ReadFile(out).find("window id") != std::string::npos;
   };
-  if (!WaitUntil(managed, 10000)) error_ = "openbox did not start: " + ReadFile(dir_ / "openbox.log");
+  if (!WaitUntil(managed, 10000))
+    return "openbox did not start on " + name_ + ": " + ReadFile(dir_ / "openbox.log") + " (Xvfb: " +
+           ReadFile(dir_ / "xvfb.log") + ")";
+  return "";
 }
 
 XDisplay::~XDisplay() {

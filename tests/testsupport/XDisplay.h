@@ -31,6 +31,9 @@ class XDisplay {
   bool Minimise(unsigned long window) const;
 
  private:
+  // Starts Xvfb and openbox; "" when both are up, else why not.
+  std::string Start();
+
   TempDir dir_;
   pid_t server_ = -1;
   pid_t manager_ = -1;
