@@ -79,15 +79,6 @@ class TMainRateForm : public QMainWindow {
   void btnRecvDirClick();
   void btnApplyClick();
   void btnCancelClick();
-  void btnEmailTestClick();
-  void btnRateItClick();
-
-  // Stage 8: mails the confirmation letter to the contact in the bid's rated header.
-  void ConfirmBid(const std::string& bid);
-  // Composes the letter (placeholder lines when head is 0) and sends it to recipient, completed
-  // with the default domain when it has no at sign. status: "NOT sent - missing input..." when
-  // the recipient or the host is empty, else the mail sender's status ("Sent" or the error).
-  void SendConfirmationMail(Data4 head, const std::string& recipient, std::string& status);
 
   // The path without one trailing '/'.
   static std::string StripTrailingBackslash(const std::string& path);
@@ -149,9 +140,6 @@ class TMainRateForm : public QMainWindow {
   void CloseDbfSession();
   void RunCycle();
   void RunStages(const std::string& bid);
-  void RunHeldRateTest();
-  std::string CountryName(const std::string& code) const;
-  bool FRateTestHeld = false;
 
  public:
   // Components, under the names the rest of the program uses.
@@ -227,8 +215,6 @@ class TMainRateForm : public QMainWindow {
   std::string CostModelUser;
   std::string CostModelPassword;
   std::string CostModelSource;
-  std::string DefaultMailDomain = "example.com";
-  std::string SenderAddress = "bids@example.com";
 
  private:
   std::string FProgramFolder;
