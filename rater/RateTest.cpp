@@ -4,9 +4,9 @@
 #include <QTimer>
 
 #include "rater/Cp1252.h"
-#include "rater/OpenedTable.h"
 #include "rater/RateResultText.h"
 #include "rater/Rater.h"
+#include "support/OpenedTable.h"
 #include "support/Util.h"
 
 namespace corvanta {
@@ -26,24 +26,37 @@ std::string Lookup(void (*lookup)(const char*, char*), const std::string& postal
   return out;
 }
 
-}  // namespace
-
-std::string TMainRateForm::CountryName(const std::string& code) const {
+// The name of the country code in the data folder's "Country" table; "" when the table or the
+// code is not there.
+std::string CountryName(Code4 session, const std::string& dataFolder, const std::string& code) {
   std::string name;
-  TOpenedTable country(mOpen(DbfSession, DataFolder + "Country", "code"));
+  TOpenedTable country(mOpen(session, dataFolder + "Country", "code"));
   if (country && !code.empty() && seek(country.get(), code) == kDbOk) fetch(country.get(), "name", name);
   return name;
 }
+
+// A test held back by a cycle runs once the timer runs again, unless the window closed.
+void RunHeldRateTest(TMainRateForm* form) {
+  if (form->Closed()) return;
+  if (!form->tmrMain->isActive()) {
+    QTimer::singleShot(kHeldTestPollMs, form, [form] { RunHeldRateTest(form); });
+    return;
+  }
+  form->btnRateIt->setEnabled(true);
+  form->btnRateItClick();
+}
+
+}  // namespace
 
 void TMainRateForm::btnRateItClick() {
   // The rating stage owns the engine session from its first NewSource to its end, and the
   // stages handle window messages between records: a click during a cycle is held until the
   // cycle has ended (the timer runs again), with the button disabled meanwhile.
   if (!tmrMain->isActive()) {
-    if (Closed() || FRateTestHeld) return;
-    FRateTestHeld = true;
+    // A disabled button means a test is already held.
+    if (Closed() || !btnRateIt->isEnabled()) return;
     btnRateIt->setEnabled(false);
-    QTimer::singleShot(kHeldTestPollMs, this, &TMainRateForm::RunHeldRateTest);
+    QTimer::singleShot(kHeldTestPollMs, this, [this] { RunHeldRateTest(this); });
     return;
   }
   // An engine that lacks an entry point never gets called.
@@ -61,7 +74,7 @@ void TMainRateForm::btnRateItClick() {
   } else if (to[0] == '#') {
     const std::string postal = to.substr(1);
     const std::string code = Text(ebxCountryCode);
-    const std::string name = CountryName(code);
+    const std::string name = CountryName(DbfSession, DataFolder, code);
     e.NewShipment(EngineSession, postal.c_str(), Text(ebxCity).c_str(), "", code.c_str(), name.c_str());
   } else {
     const std::string city = Lookup(e.GetCdnCity, to);
@@ -81,17 +94,6 @@ void TMainRateForm::btnRateItClick() {
   ebxCharge->setText(QString::fromLatin1(RateResultText(charge).c_str()));
   ebxAddCharge->setText(QString::fromLatin1(RateResultText(additional).c_str()));
   ebxExtAreaSurChg->setText(QString::fromLatin1(RateResultText(surcharge).c_str()));
-}
-
-void TMainRateForm::RunHeldRateTest() {
-  if (Closed()) return;
-  if (!tmrMain->isActive()) {
-    QTimer::singleShot(kHeldTestPollMs, this, &TMainRateForm::RunHeldRateTest);
-    return;
-  }
-  FRateTestHeld = false;
-  btnRateIt->setEnabled(true);
-  btnRateItClick();
 }
 
 }  // namespace corvanta

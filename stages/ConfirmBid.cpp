@@ -1,7 +1,7 @@
 // Stage 8: the confirmation letter to the contact in the bid's header, after its export.
-#include "rater/OpenedTable.h"
-#include "rater/Rater.h"
+#include "rater/RaterCore.h"
 #include "stages/ConfirmationLetter.h"
+#include "support/OpenedTable.h"
 #include "support/Util.h"
 #include "support/mail.h"
 
@@ -30,7 +30,7 @@ std::string Fetched(Data4 table, const char* field) {
 
 }  // namespace
 
-void TMainRateForm::ConfirmBid(const std::string& bid) {
+void TRaterCore::ConfirmBid(const std::string& bid) {
   std::string status;
   {
     TFieldNameReportOff quiet(DbfSession);
@@ -49,7 +49,7 @@ void TMainRateForm::ConfirmBid(const std::string& bid) {
     WriteStatus(bid, kConfirmationNotSent + status, false);
 }
 
-void TMainRateForm::SendConfirmationMail(Data4 head, const std::string& recipient, std::string& status) {
+void TRaterCore::SendConfirmationMail(Data4 head, const std::string& recipient, std::string& status) {
   status = kMailMissingInput;
   if (recipient.empty() || SmtpHost.empty()) return;
   const std::string to = CompleteRecipient(recipient, DefaultMailDomain);

@@ -11,11 +11,6 @@ inline constexpr const char* kSendingConfirmation = "Sending confirmation EMail.
 inline constexpr const char* kConfirmationSent = "EMail sent...";
 inline constexpr const char* kConfirmationNotSent = "EMail NOT sent: ";
 
-// Where the configuration leaves them unset: the domain of an address typed without one,
-// and the letter's sender and reply-to address.
-inline constexpr const char* kDefaultMailDomain = "example.com";
-inline constexpr const char* kDefaultSenderAddress = "bids@example.com";
-
 // The bid header's values that the letter names, each without trailing blanks.
 struct TLetterFields {
   std::string ssa_name;

@@ -147,5 +147,15 @@ TEST_F(MailTestTest, CancelSendsNothingAndChangesNothing) {
   EXPECT_TRUE(t->btnEmailTest->isEnabled());
 }
 
+TEST(MailTestDefaults, TheDefaultSettingsFileNamesTheDomainInThePrompt) {
+  TestWindow t;
+  t.Start();
+  EXPECT_EQ(t->DefaultMailDomain, "example.com");
+  EXPECT_EQ(t->SenderAddress, "bids@example.com");
+  t->btnEmailTest->click();
+  ASSERT_EQ(t.dialogs->Calls().size(), 1u);
+  EXPECT_EQ(t.dialogs->Calls()[0].text, "Email (@example.com added by default) to send to:");
+}
+
 }  // namespace
 }  // namespace corvanta::test

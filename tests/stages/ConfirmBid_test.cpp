@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
-#include "testsupport/CycleWindow.h"
+#include "support/CodeBase.h"
 #include "testsupport/MailText.h"
 #include "testsupport/SmtpServer.h"
+#include "testsupport/TestCore.h"
 #include "tools/SampleBid.h"
 #include "tools/TableWriter.h"
 
@@ -55,24 +55,24 @@ class ConfirmBidTest : public ::testing::Test {
 
   // The memo's lines since the last Mark().
   Lines StageLines() {
-    Lines lines;
-    std::istringstream in(w.Memo());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const Lines& lines = w.memo->Lines();
     return Lines(lines.begin() + std::min(mark, lines.size()), lines.end());
   }
-  void Mark() { mark += StageLines().size(); }
+  void Mark() { mark = w.memo->Lines().size(); }
 
   std::size_t mark = 0;
 
   SmtpServer server;
-  CycleWindow w;
+  TestCore w;
 };
 
 TEST_F(ConfirmBidTest, MailsTheLetterToTheHeadersContact) {
   WriteHead("dana.whitfield@example.com");
   w->ConfirmBid(kBid);
   EXPECT_EQ(StageLines(), (Lines{"Sending confirmation EMail... - pb1001", "EMail sent... - pb1001"}));
-  EXPECT_EQ(w.LogLines(), (Lines{"Sending confirmation EMail... - pb1001", "EMail sent... - pb1001"}));
+  const std::string log = w.DayLog();
+  EXPECT_LT(log.find(" - Sending confirmation EMail... - pb1001\r\n"), log.find(" - EMail sent... - pb1001\r\n"));
+  EXPECT_NE(log.find(" - EMail sent... - pb1001\r\n"), std::string::npos);
 
   auto messages = server.Messages();
   ASSERT_EQ(messages.size(), 1u);
@@ -87,7 +87,7 @@ TEST_F(ConfirmBidTest, MailsTheLetterToTheHeadersContact) {
   EXPECT_EQ(mail.Count("Bcc"), 0);
   EXPECT_EQ(mail.Header("Content-Type"), "text/plain; charset=windows-1252") << "no attachment";
   EXPECT_EQ(mail.body, kLetter);
-  EXPECT_TRUE(w.t.dialogs->Calls().empty());
+  EXPECT_TRUE(w.dialogs->Calls().empty());
 }
 
 TEST_F(ConfirmBidTest, AddressWithoutAtSignIsTrimmedAndGetsTheDefaultDomain) {
@@ -116,6 +116,8 @@ TEST_F(ConfirmBidTest, NoAddressSendsNothingAndSaysSoSilently) {
       {"no ssa_email field", [this] { WriteHead(nullptr); }},
       {"empty address", [this] { WriteHead(""); }},
   };
+  Lines reports;
+  code4setErrorCallback(w->DbfSession, [&](const std::string& message) { reports.push_back(message); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(w->RatedFolder);
@@ -127,9 +129,13 @@ TEST_F(ConfirmBidTest, NoAddressSendsNothingAndSaysSoSilently) {
     EXPECT_EQ(StageLines(), (Lines{"EMail NOT sent:  - pb1001"}));
   }
   EXPECT_TRUE(server.Sessions().empty());
-  EXPECT_TRUE(w.t.dialogs->Calls().empty()) << "the missing field is not reported";
+  EXPECT_EQ(reports, Lines{}) << "the missing field is not reported";
   // The report of unknown field names is on again after the stage.
-  EXPECT_EQ(code4errFieldName(w->DbfSession, 1), 1);
+  const Data4 head = TRaterCore::OpenTable(w->DbfSession, w->RatedFolder + kBid + "Head", "");
+  ASSERT_NE(head, 0u);
+  EXPECT_EQ(d4fieldNumber(head, "no_such_field"), 0);
+  d4close(head);
+  EXPECT_EQ(reports.size(), 1u);
 }
 
 TEST_F(ConfirmBidTest, FailedSendingGivesTheStatusAfterTheSendingLine) {
