@@ -118,6 +118,18 @@ class TRaterCore {
   // Stages: export to the database, re-export triggers (stages/ConvertToSql.cpp, ...)
 
   // Stages: confirmation mail (stages/ConfirmBid.cpp)
+  // Stage 8, after a successful export: mails the confirmation letter to the ssa_email of the
+  // bid's rated header; its last status line says whether it went. Stamps nothing.
+  void ConfirmBid(const std::string& bid);
+  // Composes the letter from the current row of head (0: the mail test's placeholder lines)
+  // and sends it to recipient, completed with DefaultMailDomain when it has no at sign.
+  // status: "NOT sent - missing input..." when the recipient or SmtpHost is empty, else the
+  // mail sender's ("Sent" or the error's text).
+  void SendConfirmationMail(Data4 head, const std::string& recipient, std::string& status);
+  // [SMTP] "DefaultMailDomain": added to a recipient without an at sign; [SMTP]
+  // "SenderAddress": the letter's sender and reply-to address. The window does not show them.
+  std::string DefaultMailDomain = "example.com";
+  std::string SenderAddress = "bids@example.com";
 
   // The program's state, as start-up leaves it for the cycle and the stages. The engine's
   // entry points are bound from EngineDll and live and go with it; DbfSession is the one
