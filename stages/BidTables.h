@@ -4,7 +4,8 @@
 // The names of the bid's files, the reference tables and templates with their tags, and
 // every field that a stage reads or writes, grouped by table. Stages, tools and tests take
 // the names from here and spell none of their own. Field names match without regard to
-// case; they are given as the program spells them.
+// case; they are given as the program spells them. The bid-status table and the fields the
+// stages stamp: rater/BidStatusTable.h.
 //
 // Forms of access (support/Util.h): text `fetch`, raw text `f4str` (GetFieldString),
 // logical `tfetch`/`treplace`, integer `ifetch`/`ireplace`, floating `dfetch`/`dreplace`,
@@ -206,17 +207,5 @@ inline constexpr const char* igs = "igs";
 inline constexpr const char* cgs = "cgs";
 inline constexpr const char* iis = "iis";
 }  // namespace cost
-
-// --- The field of the bid-status row that each stage stamps on success.
-namespace stamp {
-inline constexpr const char* expand = "expand";
-inline constexpr const char* rate = "rate";
-inline constexpr const char* move = "move";
-inline constexpr const char* ot = "ot";
-inline constexpr const char* post = "post";
-inline constexpr const char* group = "group";
-inline constexpr const char* sql = "sql";
-inline constexpr const char* bid_link = "bid_link";
-}  // namespace stamp
 
 }  // namespace corvanta::bidtables

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "rater/OpenedTable.h"
+#include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
 #include "stages/BidTables.h"
 #include "stages/ExpansionWalk.h"
 #include "stages/FieldText.h"
+#include "support/OpenedTable.h"
 #include "support/AsciiCase.h"
 #include "support/FileSys.h"
 #include "support/Format.h"
@@ -266,7 +267,7 @@ void TRaterCore::ExpandShipments(const std::string& bid) {
   TQuietFieldNames quiet(DbfSession);
   const bool expanded = TExpansion(*this, bid).Run();
   if (expanded) {
-    UpdateBidStatus(bid, stamp::expand, "");
+    UpdateBidStatus(bid, bidstatus::kExpand, "");
     WriteStatus("", kOk, true);
   } else {
     WriteStatus(bid, kNotExpanded, false);

@@ -2,10 +2,11 @@
 // sales strategy is written beside them as text.
 #include <string>
 
-#include "rater/OpenedTable.h"
+#include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
 #include "stages/BidTables.h"
 #include "stages/FieldText.h"
+#include "support/OpenedTable.h"
 #include "support/FileSys.h"
 
 namespace corvanta {
@@ -41,7 +42,7 @@ void TRaterCore::MoveToRated(const std::string& bid) {
 
   // "Ok" comes before the stamp here, unlike the other stages.
   WriteStatus("", kOk, true);
-  UpdateBidStatus(bid, stamp::move, "");
+  UpdateBidStatus(bid, bidstatus::kMove, "");
 }
 
 }  // namespace corvanta

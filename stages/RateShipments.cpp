@@ -4,10 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "rater/OpenedTable.h"
+#include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
 #include "stages/BidTables.h"
 #include "stages/FieldText.h"
+#include "support/OpenedTable.h"
 #include "support/AsciiCase.h"
 #include "support/Format.h"
 #include "support/Util.h"
@@ -214,7 +215,7 @@ bool TRaterCore::HasField(Data4 table, const std::string& name) {
 
 void TRaterCore::RateShipments(const std::string& bid) {
   if (TRating(*this, bid).Run()) {
-    UpdateBidStatus(bid, stamp::rate, "");
+    UpdateBidStatus(bid, bidstatus::kRate, "");
     WriteStatus("", kOk, true);
   } else {
     WriteStatus(bid, kNotRated, false);

@@ -2,6 +2,7 @@
 // name at its service word: the two questions the expansion asks of every row.
 #include "rater/RaterCore.h"
 #include "stages/BidTables.h"
+#include "stages/ExpansionWalk.h"
 #include "stages/FieldText.h"
 #include "support/AsciiCase.h"
 #include "support/Util.h"

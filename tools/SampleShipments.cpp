@@ -30,6 +30,8 @@ const std::vector<Shipment>& SampleShipments() {
       {'D', 3, false, 1, 1.5, "T5J 2R7", "", "CA", "", 19.80},
       {'D', 3, false, 1, 2.0, "G1R4S9", "Quebec", "CA", "", 17.25},
       {'D', 3, false, 1, 0.8, "K1A", "", "CA", "", 13.10},
+      // A rural destination (0 as the postal code's second character): an extended-area surcharge.
+      {'D', 3, false, 2, 7.0, "K0A 1L0", "Carp", "CA", "", 24.95},
       {'D', 2, true, 1, 0.5, "M5H 2N2", "Toronto", "CA", "", 7.45},
       {'D', 2, true, 1, 0.5, "K1A 0A6", "", "CA", "", 8.10},
       {'D', 2, true, 1, 0.4, "A1C 5M2", "St. John's", "CA", "", 11.30},
