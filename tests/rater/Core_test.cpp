@@ -63,6 +63,9 @@ TEST(Core, TheDbaseSessionWorksOnTheFileLayerItWasHanded) {
   EXPECT_GT(c.files->Writes(), before);
   EXPECT_EQ(c.files->OpenFiles(), 0);
   EXPECT_EQ(c.BidStatusRows({"local_bid"}), (Rows{{"A1"}}));
+  // The header's date of last update comes from the clock the core was handed.
+  const std::string header = ReadFile(c.Data("BidStatus.dbf")).substr(1, 3);
+  EXPECT_EQ(header, std::string({char(112), char(3), char(21)}));
 }
 
 TEST(Core, ACycleWithBidsKeepsTheMemoTo200LinesBeforeItsOwn) {
