@@ -112,6 +112,25 @@ class TRaterCore {
   void RunStages(const std::string& bid);
 
   // Stages: expansion, rating, move (stages/ExpandShipments.cpp, RateShipments.cpp, MoveToRated.cpp)
+  // Expansion: a portfolio bid's Tail in the receive folder gets copies of its received rows
+  // at the levels the bid did not select (auto_gen true); earlier copies go first. Stamps
+  // "expand" on success, else the line "Not Expanded...".
+  void ExpandShipments(const std::string& bid);
+  // The kind (kSlotLetter, kSlotPackage, kSlotNone) of the current row of a Services or Tail
+  // table, with its market index (D 0, S 1, I 2; any other letter 0) and service level.
+  static int GetServiceSlot(Data4 table, int& market, int& level);
+  // The part of name before its service word ("letter", else "pkg", else "pak", in any case;
+  // the whole name when none occurs), or, with before false, from the word on (at most 255
+  // characters; "" when none occurs).
+  static std::string SplitServiceName(const std::string& name, bool before);
+  // Rating: every Tail row in the receive folder priced through the engine session; charge,
+  // addcharge, xAreachg, tot_charge and zone written back. Stamps "rate", else "NOT Rated!".
+  void RateShipments(const std::string& bid);
+  // True when the table has a field of that name, compared without regard to case.
+  static bool HasField(Data4 table, const std::string& name);
+  // Move: the bid's three tables to the rated folder and its sales strategy beside them as
+  // "Head.txt". Stamps "move", else the line "ERROR! Moving file(s)".
+  void MoveToRated(const std::string& bid);
 
   // Stages: cost model, post-processing, grouping (stages/RunCostModel.cpp, ...)
 
