@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // The dBase engine's operations, as the program calls them: plain functions on 32-bit
@@ -13,6 +14,11 @@
 // the session's error code; both are reported through the session's error callback.
 
 namespace corvanta {
+
+class Clock;
+namespace dbase {
+class Env;
+}
 
 using Code4 = std::uint32_t;  // a session handle; 0 = none
 using Data4 = std::uint32_t;  // a table handle; 0 = none
@@ -122,14 +128,20 @@ Data4 d4create(Code4 session, const char* path, const Field4Info* fields, const 
 int code4errFieldName(Code4 session, int on);
 // Sets the function that reports errors of the session: unknown field names while
 // code4errFieldName is on (the message names the field and the table), and always damaged
-// files (a tag, record or memo that cannot be read; a copy refused because of one). The
-// window shows it in a message box. Without one, reports are dropped.
+// files (a tag, record or memo that cannot be read; a copy refused because of one). Nothing
+// in the program sets one yet. Without one, reports are dropped.
 void code4setErrorCallback(Code4 session, std::function<void(const std::string& message)> report);
 // The session's error code: kDbError once a damaged file was met (a tag, record or memo
 // that could not be read), else 0. Sets it to `code` and gives the previous one, so a
 // caller that must know a read was whole clears it first (code4errorCode(s, 0)) and tests
 // it after. Not an original operation. kDbError for an unknown session.
 int code4errorCode(Code4 session, int code);
+// The clock that dates the headers of the tables the session writes; null: the system clock.
+// Not an original operation: the program hands the session the clock it was handed.
+void code4setClock(Code4 session, std::shared_ptr<const Clock> clock);
+// The file layer under every file the session opens from now on; null: the real file
+// system. The caller keeps it alive until the session closes. Not an original operation.
+void code4setEnv(Code4 session, dbase::Env* env);
 
 // Frees a block the engine allocated (a field list). nullptr is ignored.
 void u4freeDefault(void* block);
