@@ -42,6 +42,9 @@ void TRaterCore::RunStages([[maybe_unused]] const std::string& bid) {
   // ExpandShipments, RateShipments, MoveToRated.
 
   // RunCostModel, PostProcessCosts, GroupShipments.
+  RunCostModel(bid);
+  PostProcessCosts(bid);
+  GroupShipments(bid);
 
   // ConvertToSql.
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "rater/RaterCore.h"
+#include "stages/BidTables.h"
 #include "stages/FixedText.h"
 #include "support/Format.h"
 
@@ -100,10 +102,11 @@ void BuildCostLine(std::string& line, const TCostLineOrigin& origin, const TCost
 
 std::string CostCommandLine(const std::string& costOutFolder, std::int32_t historical,
                             std::int32_t marginal, std::int32_t future, const std::string& bid) {
-  std::string folder = costOutFolder;
-  if (!folder.empty() && folder.back() == '/') folder.pop_back();
-  return ",," + costOutFolder + "vrin1.txt,T,T,T,F,," + Format("%d,%d,%d", historical, marginal, future) +
-         ",D,P,CAD,,T," + folder + ",T,F,F,F,T," + bid + "COST" + ",,,," + bid + "IMP";
+  using namespace bidtables;
+  return ",," + costOutFolder + kCostInputInCommand + ",T,T,T,F,," +
+         Format("%d,%d,%d", historical, marginal, future) + ",D,P,CAD,,T," +
+         TRaterCore::StripTrailingBackslash(costOutFolder) + ",T,F,F,F,T," + BidFile("", bid, kCost) + ",,,," +
+         BidFile("", bid, kImp);
 }
 
 }  // namespace corvanta
