@@ -42,6 +42,10 @@ void TRaterCore::AppendBidStatus(const std::string& bid) {
         replace(table.get(), bidstatus::kBid, AsciiUpper(bid));
         replace(table.get(), bidstatus::kReceive, BidStatusStamp());
       }
+      // The row reaches the file at the close: a write that fails there (a full disk) is a
+      // failed append.
+      const int closed = table.Close();
+      if (rc == kDbOk) rc = closed;
     }
   }
   if (rc != kDbOk) FDialogs->Message(kApplicationTitle, kCannotAppend, Dialogs::Icon::None);
@@ -54,6 +58,9 @@ void TRaterCore::UpdateBidStatus(const std::string& bid, const std::string& fiel
     if (table) {
       rc = seek(table.get(), ExactKey(table.get(), AsciiUpper(bid)));
       if (rc == kDbOk) replace(table.get(), field, value.empty() ? BidStatusStamp() : value);
+      // The stamp is written at the close; a failed write there is a failed update.
+      const int closed = table.Close();
+      if (rc == kDbOk) rc = closed;
     }
   }
   if (rc != kDbOk) FDialogs->Message(kApplicationTitle, kCannotUpdate, Dialogs::Icon::None);
