@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "stages/FixedText.h"
+#include "testsupport/CostModelFixture.h"
 
 namespace corvanta {
 namespace {
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-    out.push_back(line.substr(start, comma - start));
-  out.push_back(line.substr(start));
-  return out;
-}
+std::vector<std::string> Fields(const std::string& line) { return test::CommaFields(line); }
 
 TEST(InsertLineField, AnEmptyLineBecomes84FieldsAndTheValueEndsItsField) {
   std::string line;

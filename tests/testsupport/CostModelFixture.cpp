@@ -4,9 +4,12 @@
 
 #include <filesystem>
 
+#include "stages/BidTables.h"
+#include "support/FileSys.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
 #include "testsupport/TempProgramFolder.h"
+#include "tools/SampleData.h"
 
 namespace corvanta::test {
 
@@ -54,6 +57,14 @@ void PrepareCostModel(TestCore& t, const std::string& bid) {
   t->AppendBidStatus(bid);
   t->CostModelProgram = "ot2tulix";
   t->CostModelPassword = "tarnbelk";
+}
+
+void PutSampleBidInRecv(TestCore& t) {
+  std::string error;
+  ASSERT_TRUE(sample::MakeSampleBid(t.folder / "bid", error)) << error;
+  for (const char* suffix : bidtables::kMovedSuffixes)
+    ASSERT_TRUE(FileSys::CopyFile(t.folder / ("bid/" + sample::kSampleBid + suffix),
+                                  bidtables::BidFile(t->RecvFolder, sample::kSampleBid, suffix), false));
 }
 
 void InstallRecordingCostModel(const std::string& path) {

@@ -22,6 +22,10 @@ std::vector<std::vector<std::string>> TableRows(const std::string& path, const s
 // program, as the build's default settings name it.
 void PrepareCostModel(TestCore& t, const std::string& bid);
 
+// Writes the sample bid's three tables (tools' pb1001) into the core's receive folder, as the
+// intake leaves them; fails the test when it cannot.
+void PutSampleBidInRecv(TestCore& t);
+
 // The build's recording cost model, copied to `path` (a stand-in that writes no table).
 void InstallRecordingCostModel(const std::string& path);
 
