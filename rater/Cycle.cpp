@@ -39,9 +39,14 @@ void TRaterCore::RunCycle() {
 void TRaterCore::RunStages([[maybe_unused]] const std::string& bid) {
   // Each stage checks its own files, so each runs whatever the earlier ones did. The stages
   // are still to come; their calls go here, in this order:
-  // ExpandShipments, RateShipments, MoveToRated.
+  ExpandShipments(bid);
+  RateShipments(bid);
+  MoveToRated(bid);
 
   // RunCostModel, PostProcessCosts, GroupShipments.
+  RunCostModel(bid);
+  PostProcessCosts(bid);
+  GroupShipments(bid);
 
   // ConvertToSql.
 

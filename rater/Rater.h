@@ -63,6 +63,8 @@ class TMainRateForm : public QMainWindow, public TRaterCore {
   void btnRecvDirClick();
   void btnApplyClick();
   void btnCancelClick();
+  void btnEmailTestClick();
+  void btnRateItClick();
 
   // The processing cycle, fired by tmrMain: intake, bid list, registration, stages. The timer
   // is off for the whole cycle and on again at its end, where a pending Close is carried out.

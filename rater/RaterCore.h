@@ -112,12 +112,75 @@ class TRaterCore {
   void RunStages(const std::string& bid);
 
   // Stages: expansion, rating, move (stages/ExpandShipments.cpp, RateShipments.cpp, MoveToRated.cpp)
+  // Expansion: a portfolio bid's Tail in the receive folder gets copies of its received rows
+  // at the levels the bid did not select (auto_gen true); earlier copies go first. Stamps
+  // "expand" on success, else the line "Not Expanded...".
+  void ExpandShipments(const std::string& bid);
+  // The kind (kSlotLetter, kSlotPackage, kSlotNone) of the current row of a Services or Tail
+  // table, with its market index (D 0, S 1, I 2; any other letter 0) and service level.
+  static int GetServiceSlot(Data4 table, int& market, int& level);
+  // The part of name before its service word ("letter", else "pkg", else "pak", in any case;
+  // the whole name when none occurs), or, with before false, from the word on (at most 255
+  // characters; "" when none occurs).
+  static std::string SplitServiceName(const std::string& name, bool before);
+  // Rating: every Tail row in the receive folder priced through the engine session; charge,
+  // addcharge, xAreachg, tot_charge and zone written back. Stamps "rate", else "NOT Rated!".
+  void RateShipments(const std::string& bid);
+  // True when the table has a field of that name, compared without regard to case.
+  static bool HasField(Data4 table, const std::string& name);
+  // Move: the bid's three tables to the rated folder and its sales strategy beside them as
+  // "Head.txt". Stamps "move", else the line "ERROR! Moving file(s)".
+  void MoveToRated(const std::string& bid);
 
   // Stages: cost model, post-processing, grouping (stages/RunCostModel.cpp, ...)
+  // Writes the bid's cost-model input ("Vrin1.txt", one line per Tail row) and command file
+  // ("testdde1.txt") into CostOutFolder after deleting the bid's earlier cost and IMP tables,
+  // runs the cost-model program on them and waits for it; stamps "ot" when the input and
+  // command files were written whole and the program started.
+  void RunCostModel(const std::string& bid);
+  // Puts the value at the end of field n of CostLine (84 empty fields when it is empty);
+  // commas, CR and LF in the value become blanks (stages/CostModelLine.h).
+  void SetLineField(std::int32_t field, const std::string& value);
+  // Seeks the first five characters of the code in the table's tag. True when found, and
+  // that row is current; an empty code is never found.
+  static bool SeekUsZip(Data4 table, const std::string& code);
+  static bool SeekUsPostal(Data4 table, const std::string& code);
+  // Seeks the first three characters and the last three, then the first three and "***",
+  // then the first five and "0"; true at the first found, and that row is current.
+  static bool SeekCdnPostal(Data4 table, const std::string& code);
+  // Runs the program (a bare name: the one in the program folder) with the parameters as its
+  // argument vector in `folder`, and waits for it without a limit (support/ChildProcess.h).
+  // True when it was started, and it has then ended.
+  bool ExecuteAndWait(const std::string& program, const std::vector<std::string>& parameters,
+                      const std::string& folder);
+  // Folds the bid's cost table into its result tables ResH, ResM and ResF (per piece, with
+  // their expense); stamps "post" once the cost, Head and Tail tables opened.
+  void PostProcessCosts(const std::string& bid);
+  // A new result table at path (no extension) from the Results template, with one row per
+  // catalogue service that has a dbf_field and does not end in "Single"; open on its first
+  // row, or 0 when it cannot be made. The caller closes it.
+  Data4 CreateResultTable(const std::string& path);
+  // Makes the first row with these svc_code and market texts and letter current; false when none.
+  static bool FindResultRow(Data4 table, const std::string& code, bool letter, const std::string& market);
+  // Totals the bid's rated shipments by zone and type into ResultsFolder + bid + "Ship.dbf",
+  // a fresh copy of the ShipmentData template; stamps "group" when Head and Tail opened.
+  void GroupShipments(const std::string& bid);
 
   // Stages: export to the database, re-export triggers (stages/ConvertToSql.cpp, ...)
 
   // Stages: confirmation mail (stages/ConfirmBid.cpp)
+  // Stage 8, after a successful export: mails the confirmation letter to the ssa_email of the
+  // bid's rated header; its last status line says whether it went. Stamps nothing.
+  void ConfirmBid(const std::string& bid);
+  // Composes the letter from the current row of head (0: the mail test's placeholder lines)
+  // and sends it to recipient, completed with DefaultMailDomain when it has no at sign.
+  // status: "NOT sent - missing input..." when the recipient or SmtpHost is empty, else the
+  // mail sender's ("Sent" or the error's text).
+  void SendConfirmationMail(Data4 head, const std::string& recipient, std::string& status);
+  // [SMTP] "DefaultMailDomain": added to a recipient without an at sign; [SMTP]
+  // "SenderAddress": the letter's sender and reply-to address. The window does not show them.
+  std::string DefaultMailDomain = "example.com";
+  std::string SenderAddress = "bids@example.com";
 
   // The program's state, as start-up leaves it for the cycle and the stages. The engine's
   // entry points are bound from EngineDll and live and go with it; DbfSession is the one
