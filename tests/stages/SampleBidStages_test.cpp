@@ -31,7 +31,7 @@ TEST(SampleBidStages, TheCycleExpandsRatesAndMovesTheSampleBid) {
   std::string error;
   ASSERT_TRUE(sample::MakeSampleBid(c.folder / "bid", error)) << error;
   const std::string& bid = sample::kSampleBid;
-  for (const char* suffix : kMovedSuffixes)
+  for (const char* suffix : {kHeadDbf, kHeadFpt, kTailDbf})
     ASSERT_TRUE(FileSys::CopyFile(c.folder / ("bid/" + bid + suffix), BidFile(c->RecvFolder, bid, suffix), false));
   c->RunCycle();
 
