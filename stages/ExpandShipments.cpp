@@ -208,9 +208,11 @@ bool TExpansion::GenerateRows(Data4 tail) {
   std::vector<std::string> values(fields.size());
   std::vector<TGeneratedRow> rows;
 
+  // Appended rows come last and carry auto_gen, so the pass never copies its own rows and
+  // can end after the last received one.
+  const std::int32_t received = d4recCount(tail);
   int rc = d4top(tail);
-  for (; rc == kDbOk; rc = d4skip(tail, 1)) {
-    // Appended rows come last and carry auto_gen, so the pass never copies its own rows.
+  for (; rc == kDbOk && d4recNo(tail) <= received; rc = d4skip(tail, 1)) {
     int m = 0;
     int l = 0;
     const int kind = tfetch(tail, tail::auto_gen) ? kSlotNone : TRaterCore::GetServiceSlot(tail, m, l);
@@ -237,7 +239,7 @@ bool TExpansion::GenerateRows(Data4 tail) {
     }
     core_.HandleMessages();
   }
-  return rc == kDbEof;
+  return rc == kDbEof || rc == kDbOk;
 }
 
 // Appends one generated row and goes back to the source row. A failed append only skips
