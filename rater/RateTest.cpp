@@ -6,6 +6,7 @@
 #include "rater/Cp1252.h"
 #include "rater/RateResultText.h"
 #include "rater/Rater.h"
+#include "stages/BidTables.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
 
@@ -30,8 +31,9 @@ std::string Lookup(void (*lookup)(const char*, char*), const std::string& postal
 // code is not there.
 std::string CountryName(Code4 session, const std::string& dataFolder, const std::string& code) {
   std::string name;
-  TOpenedTable country(mOpen(session, dataFolder + "Country", "code"));
-  if (country && !code.empty() && seek(country.get(), code) == kDbOk) fetch(country.get(), "name", name);
+  namespace table = bidtables::country;
+  TOpenedTable country(mOpen(session, dataFolder + table::kTable, table::kTag));
+  if (country && !code.empty() && seek(country.get(), code) == kDbOk) fetch(country.get(), table::name, name);
   return name;
 }
 

@@ -1,5 +1,6 @@
 // Stage 8: the confirmation letter to the contact in the bid's header, after its export.
 #include "rater/RaterCore.h"
+#include "stages/BidTables.h"
 #include "stages/ConfirmationLetter.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
@@ -34,9 +35,9 @@ void TRaterCore::ConfirmBid(const std::string& bid) {
   std::string status;
   {
     TFieldNameReportOff quiet(DbfSession);
-    TOpenedTable head(OpenTable(DbfSession, RatedFolder + bid + "Head", ""));
-    if (head && d4fieldNumber(head.get(), "ssa_email") > 0) {
-      const std::string address = Fetched(head.get(), "ssa_email");
+    TOpenedTable head(OpenTable(DbfSession, bidtables::BidFile(RatedFolder, bid, bidtables::kHead), ""));
+    if (head && d4fieldNumber(head.get(), bidtables::head::ssa_email) > 0) {
+      const std::string address = Fetched(head.get(), bidtables::head::ssa_email);
       if (!address.empty()) {
         WriteStatus(bid, kSendingConfirmation, false);
         SendConfirmationMail(head.get(), address, status);
@@ -55,8 +56,10 @@ void TRaterCore::SendConfirmationMail(Data4 head, const std::string& recipient, 
   const std::string to = CompleteRecipient(recipient, DefaultMailDomain);
   std::vector<std::string> lines;
   if (head) {
-    const TLetterFields fields{Fetched(head, "ssa_name"), Fetched(head, "comp_name"), Fetched(head, "local_bid")};
-    lines = ConfirmationLetterLines(&fields, ReplyToText);
+    namespace fields = bidtables::head;
+    const TLetterFields named{Fetched(head, fields::ssa_name), Fetched(head, fields::comp_name),
+                              Fetched(head, fields::local_bid)};
+    lines = ConfirmationLetterLines(&named, ReplyToText);
   } else {
     lines = ConfirmationLetterLines(nullptr, ReplyToText);
   }

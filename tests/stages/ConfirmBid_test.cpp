@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "stages/BidTables.h"
 #include "support/CodeBase.h"
 #include "testsupport/MailText.h"
 #include "testsupport/SmtpServer.h"
@@ -34,12 +35,12 @@ class ConfirmBidTest : public ::testing::Test {
     w->DefaultMailDomain = "dorvel.test";
   }
 
-  // Writes the sample bid's header into the rated folder, with ssa_email set to address, or
+  // Writes the sample bid's header into the rated folder, with its ssa_email set to address, or
   // without that field when address is null.
   void WriteHead(const char* address) {
     sample::Table head = sample::HeadTable(kBid);
     auto& fields = head.def.fields;
-    auto at = std::find_if(fields.begin(), fields.end(), [](const sample::FieldDef& f) { return f.name == "ssa_email"; });
+    auto at = std::find_if(fields.begin(), fields.end(), [](const sample::FieldDef& f) { return f.name == bidtables::head::ssa_email; });
     ASSERT_NE(at, fields.end());
     const auto index = at - fields.begin();
     if (address) {
@@ -131,7 +132,7 @@ TEST_F(ConfirmBidTest, NoAddressSendsNothingAndSaysSoSilently) {
   EXPECT_TRUE(server.Sessions().empty());
   EXPECT_EQ(reports, Lines{}) << "the missing field is not reported";
   // The report of unknown field names is on again after the stage.
-  const Data4 head = TRaterCore::OpenTable(w->DbfSession, w->RatedFolder + kBid + "Head", "");
+  const Data4 head = TRaterCore::OpenTable(w->DbfSession, bidtables::BidFile(w->RatedFolder, kBid, bidtables::kHead), "");
   ASSERT_NE(head, 0u);
   EXPECT_EQ(d4fieldNumber(head, "no_such_field"), 0);
   d4close(head);
