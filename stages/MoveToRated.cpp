@@ -26,6 +26,8 @@ void TRaterCore::MoveToRated(const std::string& bid) {
   WriteStatus(bid, kMoving, false);
   for (const char* suffix : kMovedSuffixes)
     MoveFileReplace(BidFile(RecvFolder, bid, suffix), BidFile(RatedFolder, bid, suffix));
+  // A Tail that has memo fields cannot open without its memo file.
+  MoveFileReplace(BidFile(RecvFolder, bid, kTailFpt), BidFile(RatedFolder, bid, kTailFpt));
 
   std::string strategy;
   {

@@ -72,7 +72,9 @@ TEST(StagesInterop, ABidWrittenByPythonDbfThroughTheFirstThreeStages) {
   RunPython(kWriteBid, {c->RecvFolder}, status);
   ASSERT_EQ(status, 0);
   c->AppendBidStatus("x1");
-  c->RunStages("x1");
+  c->ExpandShipments("x1");
+  c->RateShipments("x1");
+  c->MoveToRated("x1");
   EXPECT_EQ(c.memo->Lines(), (Lines{"Expanding... - x1  Ok", "Rating... - x1 1  Ok", "Move to 'Rated'... - x1  Ok"}));
   EXPECT_EQ(ReadFile(BidFile(c->RatedFolder, "x1", kHeadTxt)), "Win the Ontario volume.\r\nMatch on Quebec.\r\n");
   // The Tail's memo file goes with it.
