@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 
 #include "support/dbase/Cdx.h"
 #include "support/AsciiCase.h"
@@ -21,9 +20,12 @@ bool Fail(std::string* error, const std::string& message) {
 
 bool ValidTagName(const std::string& name) {
   if (name.empty() || name.size() > static_cast<std::size_t>(kTagNameLength)) return false;
-  if (std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  // ASCII only, whatever the locale.
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (digit(name[0])) return false;
+  return std::all_of(name.begin(), name.end(), [&](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || digit(c) || c == '_';
+  });
 }
 
 }  // namespace
