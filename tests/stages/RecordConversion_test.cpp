@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "stages/RecordConversion.h"
 #include "support/CodeBase.h"
 #include "support/Util.h"
+#include "testsupport/DbfBytes.h"
 #include "testsupport/DbfSession.h"
 #include "testsupport/MariaDb.h"
 
@@ -76,16 +76,8 @@ TEST_F(RecordConversion, OnlyUpperCaseTAndYAreTrue) {
     for (std::size_t i = 1; i < letters.size(); ++i) d4appendBlank(t);
     d4close(t);
   }
-  {
-    std::fstream file(s / "flags.dbf", std::ios::in | std::ios::out | std::ios::binary);
-    unsigned char header[12];
-    file.read(reinterpret_cast<char*>(header), sizeof header);
-    const int headerLength = header[8] | header[9] << 8, recordLength = header[10] | header[11] << 8;
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-      file.seekp(headerLength + static_cast<int>(i) * recordLength + 1);
-      file.put(letters[i]);
-    }
-  }
+  for (std::size_t i = 0; i < letters.size(); ++i)
+    PokeRecordBytes(s / "flags.dbf", static_cast<int>(i) + 1, 1, letters.substr(i, 1));
   Data4 t = mOpen(s.handle(), s / "flags", "");
   ASSERT_NE(t, 0u);
   const TColumnList columns = {"FLAG"};
