@@ -181,6 +181,14 @@ void code4setErrorCallback(Code4 session, std::function<void(const std::string& 
   if (dbase::Session* s = dbase::Handles::FindSession(session)) s->report = std::move(report);
 }
 
+void code4setClock(Code4 session, std::shared_ptr<const Clock> clock) {
+  if (dbase::Session* s = dbase::Handles::FindSession(session)) s->clock = std::move(clock);
+}
+
+void code4setEnv(Code4 session, dbase::Env* env) {
+  if (dbase::Session* s = dbase::Handles::FindSession(session)) s->env = env ? env : &dbase::Env::Default();
+}
+
 void u4freeDefault(void* block) { std::free(block); }
 
 void CodeBaseFree(void* block) { u4freeDefault(block); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // The dBase engine's operations, as the program calls them: plain functions on 32-bit
@@ -9,6 +10,11 @@
 // Every call comes from one thread (the interface thread).
 
 namespace corvanta {
+
+class Clock;
+namespace dbase {
+class Env;
+}
 
 using Code4 = std::uint32_t;  // a session handle; 0 = none
 using Data4 = std::uint32_t;  // a table handle; 0 = none
@@ -113,9 +119,15 @@ Data4 d4create(Code4 session, const char* path, const Field4Info* fields, const 
 // the previous setting.
 int code4errFieldName(Code4 session, int on);
 // Sets the function that reports errors of the session while code4errFieldName is on (an
-// unknown field name: the message names the field and the table). The window shows it in
-// a message box. Without one, reports are dropped.
+// unknown field name: the message names the field and the table). Nothing in the program
+// sets one yet. Without one, reports are dropped.
 void code4setErrorCallback(Code4 session, std::function<void(const std::string& message)> report);
+// The clock that dates the headers of the tables the session writes; null: the system clock.
+// Not an original operation: the program hands the session the clock it was handed.
+void code4setClock(Code4 session, std::shared_ptr<const Clock> clock);
+// The file layer under every file the session opens from now on; null: the real file
+// system. The caller keeps it alive until the session closes. Not an original operation.
+void code4setEnv(Code4 session, dbase::Env* env);
 
 // Frees a block the engine allocated (a field list). nullptr is ignored.
 void u4freeDefault(void* block);

@@ -1,0 +1,173 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rater/Dialogs.h"
+#include "rater/EngineEntryPoints.h"
+#include "rater/Memo.h"
+#include "support/Clock.h"
+#include "support/CodeBase.h"
+#include "support/MessLog.h"
+#include "support/dbase/Io.h"
+
+namespace corvanta {
+
+// The folder-relative names start-up uses.
+inline constexpr const char* kEngineLibraryName = "ZOVRator.so";
+inline constexpr const char* kDayLogName = "log/Tessaly.log";
+// The code's own defaults of the cost-model program settings; the password's default lives
+// in the default settings file beside the executable.
+inline constexpr const char* kDefaultCostModelProgram = "/opt/zedudaz/qel/ostrel/tulix/ot2tulix";
+inline constexpr const char* kDefaultCostModelUser = "cmdhh";
+inline constexpr const char* kDefaultCostModelSource = "ot_local";
+
+// What the core is built from instead of reaching for the platform itself.
+struct TCoreSeams {
+  std::string ProgramFolder;                     // the executable's folder, with or without '/'
+  std::shared_ptr<corvanta::Dialogs> Dialogs;    // never null
+  std::shared_ptr<const corvanta::Clock> Clock;  // null: the system clock
+  std::shared_ptr<dbase::Env> Files;             // the dBase session's file layer; null: the real files
+  std::function<void()> MessagePump;             // handles pending window messages; null: nothing
+  std::shared_ptr<TMemo> Memo;                   // the status memo; the window hands in its own later
+};
+
+// The program apart from its window: its state, the status writer, the bid-status table,
+// table access, intake, the bid list and the stage sequence. No Qt in here.
+class TRaterCore {
+ public:
+  explicit TRaterCore(TCoreSeams seams);
+  // Releases what is still held, in shut-down's order.
+  virtual ~TRaterCore();
+  TRaterCore(const TRaterCore&) = delete;
+  TRaterCore& operator=(const TRaterCore&) = delete;
+
+  // The program folder, without a trailing '/'.
+  const std::string& ProgramFolder() const { return FProgramFolder; }
+  Dialogs& Dialog() const { return *FDialogs; }
+  TMemo& Memo() const { return *FMemo; }
+  LocalTime Now() const { return FClock->Now(); }
+  // Handles pending window messages, as long loops do between their steps.
+  void HandleMessages() const;
+  // The tray's busy (true) or idle image; nothing in the core itself.
+  virtual void ShowBusy(bool busy);
+
+  // Start-up's steps that are no widget work, in the order start-up calls them.
+  // Loads the rating engine beside the executable, binds its entry points, opens its session
+  // and gives it the data folder. False after a message box when the library cannot be
+  // loaded or lacks an entry point; nothing is held then.
+  bool StartEngine();
+  // The library's module; empty after a message box (caption "ERROR") naming the path.
+  EngineModule LoadRatingEngine(const std::string& path);
+  // The default cost-model ids and cost-model program settings.
+  void SetCostModelDefaults();
+  // Opens the one dBase session on the file layer and clock this core was handed.
+  void OpenDbfSession();
+  // Makes sure the US postal and bid-status tables carry their index tags.
+  void EnsureIndexes();
+  // The working folder fields (each ending in '/'), and the folders made, one level each.
+  void SetWorkFolders();
+  void MakeFolders();
+  // Creates the day log in the program folder's "log".
+  void OpenLog();
+  // Shut-down's steps; each does nothing when its resource is not held.
+  void CloseEngineSession();
+  void CloseDbfSession();
+  void UnloadEngine();
+
+  // The path without one trailing '/'.
+  static std::string StripTrailingBackslash(const std::string& path);
+
+  // The status writer: a memo line (bid name alone, the text, or text + " - " + bid name),
+  // or with append the same added to the last line after two blanks; the text goes to the
+  // day log at once either way.
+  void WriteStatus(const std::string& bid, const std::string& text, bool append);
+  // Registers the bid: a new row of "BidStatus.dbf" with its upper-cased name and the time
+  // stamp in "Receive"; a message box when the row cannot be appended.
+  void AppendBidStatus(const std::string& bid);
+  // Stores value, or the time stamp when it is empty, in the field of the bid's first row;
+  // a message box when the table cannot be opened or holds no row of the bid.
+  void UpdateBidStatus(const std::string& bid, const std::string& field, const std::string& value);
+  // The current local time as the bid-status table stores it: "YYYY-MM-DD HH:NN:SS".
+  std::string BidStatusStamp() const;
+  // Opens a table (".dbf" added when the file name has no '.'), positioned on the first row in
+  // the tag's order (natural order for an empty tag). 0, reporting nothing, when the file
+  // does not exist or cannot be opened; the caller closes the table.
+  static Data4 OpenTable(Code4 session, const std::string& path, const std::string& tag);
+  // The text's whole-number value (see TryWholeNumber); 0 when it is not wholly one.
+  static std::int32_t StrToIntZero(const std::string& text);
+  // Deletes the target and moves the source there, unless both name the same file. Reports
+  // nothing: a missing source still clears the target; a failed move leaves the source.
+  static void MoveFileReplace(const std::string& source, const std::string& target);
+
+  // One cycle's work once the timer is off: intake, bid list, registration, stages.
+  void RunCycle();
+  // Takes the intake pairs of the FTP receive folder into the receive folder.
+  void FetchFtpBids();
+  // Adds the complete bids of the receive folder to list (sorted), each once.
+  void FindBids(std::vector<std::string>& list);
+  // The bid's stages in cycle order, each whatever the earlier ones did.
+  void RunStages(const std::string& bid);
+
+  // Stages: expansion, rating, move (stages/ExpandShipments.cpp, RateShipments.cpp, MoveToRated.cpp)
+
+  // Stages: cost model, post-processing, grouping (stages/RunCostModel.cpp, ...)
+
+  // Stages: export to the database, re-export triggers (stages/ConvertToSql.cpp, ...)
+
+  // Stages: confirmation mail (stages/ConfirmBid.cpp)
+
+  // The program's state, as start-up leaves it for the cycle and the stages. The engine's
+  // entry points are bound from EngineDll and live and go with it; DbfSession is the one
+  // dBase session, open from start-up to shut-down. Folder fields end with '/'.
+  EngineModule EngineDll;
+  TEngineEntryPoints EngineEntryPoints;
+  Code4 DbfSession = 0;
+  std::int32_t EngineSession = 0;
+  std::string RecvFolder;
+  std::string FtpRecvDir;
+  std::string FtpSendDir;
+  std::string DataFolder;
+  std::string RatedFolder;
+  std::string CostOutFolder;
+  std::string ResultsFolder;
+  std::string BackupFolder;
+  bool CloseRequested = false;
+  std::string CostLine;
+  std::string SmtpUserID;
+  std::string SmtpHost;
+  std::int32_t SmtpPort = 0;
+  std::string ReplyToText;
+  std::unique_ptr<TMessLog> Log;
+  std::string EngineDllPath;
+  std::int32_t HistoricalModel = 0;
+  std::int32_t MarginalModel = 0;
+  std::int32_t FutureModel = 0;
+  std::string CostModelProgram;
+  std::string CostModelUser;
+  std::string CostModelPassword;
+  std::string CostModelSource;
+
+ protected:
+  // The window hands in its memo widget once it is built.
+  void SetMemo(std::shared_ptr<TMemo> memo) { FMemo = std::move(memo); }
+  // A folder of the program folder, with its trailing '/'.
+  std::string Folder(const char* name) const { return FProgramFolder + "/" + name + "/"; }
+
+  std::string FProgramFolder;
+  std::shared_ptr<Dialogs> FDialogs;
+  std::shared_ptr<const Clock> FClock;
+  std::shared_ptr<dbase::Env> FFiles;
+  std::function<void()> FMessagePump;
+  std::shared_ptr<TMemo> FMemo;
+  bool FEngineSessionOpen = false;
+  bool FDbfSessionOpen = false;
+};
+
+// The field's raw text in the table's current row, blank-padded to its width; "" after a
+// message box when the table has no such field.
+std::string GetFieldString(Data4 table, const std::string& field, Dialogs& dialogs);
+
+}  // namespace corvanta
