@@ -104,6 +104,7 @@ void TMainRateForm::BuildComponents() {
   connect(btnRecvDir, &QPushButton::clicked, this, &TMainRateForm::btnRecvDirClick);
   connect(btnApply, &QPushButton::clicked, this, &TMainRateForm::btnApplyClick);
   connect(btnCancel, &QPushButton::clicked, this, &TMainRateForm::btnCancelClick);
+  connect(Button1, &QPushButton::clicked, this, &TMainRateForm::Button1Click);
 
   adjustSize();
   setFixedSize(size());

@@ -74,9 +74,10 @@ TEST(Core, ACycleWithBidsKeepsTheMemoTo200LinesBeforeItsOwn) {
   for (const char* suffix : {"Head.dbf", "Head.fpt", "Tail.dbf"}) WriteFile(c->RecvFolder + "b1" + suffix, suffix);
   c->RunCycle();
   const Lines& lines = c.memo->Lines();
-  ASSERT_EQ(lines.size(), 203u);
+  // The 200 kept, the cycle's three, then the export's two lines of a program without a database.
+  ASSERT_EQ(lines.size(), 205u);
   EXPECT_EQ(lines[0], "line 50");
-  EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{"----------------------------", "Found 1 Files:", "b1"}));
+  EXPECT_EQ(Lines(lines.begin() + 200, lines.begin() + 203), (Lines{"----------------------------", "Found 1 Files:", "b1"}));
   EXPECT_EQ(c.BidStatusRows({"local_bid"}), (Rows{{"B1"}}));
 }
 

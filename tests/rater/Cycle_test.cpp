@@ -20,6 +20,9 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 const std::string kSeparator = "----------------------------";
 const std::string kStamp = "2012-03-21 14:02:09";
+// What the export of each bid writes when the program folder has no database settings.
+const std::string kNoDatabase = "ERROR... CANNOT CONNECT TO ORACLE!!!\n(Check the RAZERUZ.ini file?)\n";
+const std::vector<std::string> kNoDatabaseLog = {"ERROR... CANNOT CONNECT TO ORACLE!!!", "(Check the RAZERUZ.ini file?)"};
 
 qint64 TrayImage(CycleWindow& w) { return w->ticTrayIcon->icon().cacheKey(); }
 qint64 Image(CycleWindow& w, int index) { return w->ImageList1->Icon(index).cacheKey(); }
@@ -29,9 +32,10 @@ TEST(Cycle, RegistersEveryBidInNameOrderBeforeAnyStage) {
   w.DropBid("b2");
   w.DropBid("a1");
   w.Cycle();
-  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n");
-  EXPECT_EQ(w.LogLines(), (std::vector<std::string>{"Found: 2 bids on - " + w.Recv(), kSeparator, "Found 2 Files:",
-                                                    "a1", "b2"}));
+  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + kNoDatabase + kNoDatabase);
+  std::vector<std::string> log = {"Found: 2 bids on - " + w.Recv(), kSeparator, "Found 2 Files:", "a1", "b2"};
+  for (int bid = 0; bid < 2; ++bid) log.insert(log.end(), kNoDatabaseLog.begin(), kNoDatabaseLog.end());
+  EXPECT_EQ(w.LogLines(), log);
   EXPECT_EQ(w.BidStatusRows({"local_bid", "Receive", "expand", "sql"}),
             (Rows{{"A1", kStamp, "", ""}, {"B2", kStamp, "", ""}}));
   EXPECT_EQ(TrayImage(w), Image(w, 0));
@@ -41,7 +45,8 @@ TEST(Cycle, RegistersEveryBidInNameOrderBeforeAnyStage) {
   // Files that stay in the receive folder are registered again at every cycle.
   w.t.clock->Set(MakeLocalTime(2012, 3, 21, 14, 2, 30));
   w.Cycle();
-  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + kSeparator + "\nFound 2 Files:\na1\nb2\n");
+  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + kNoDatabase + kNoDatabase + kSeparator +
+                          "\nFound 2 Files:\na1\nb2\n" + kNoDatabase + kNoDatabase);
   EXPECT_EQ(w.BidStatusRows({"local_bid", "Receive"}),
             (Rows{{"A1", kStamp}, {"B2", kStamp}, {"A1", "2012-03-21 14:02:30"}, {"B2", "2012-03-21 14:02:30"}}));
 }
@@ -58,12 +63,13 @@ TEST(Cycle, TakesTheSampleBidInFromTheFtpFolderAndRegistersIt) {
   EXPECT_EQ(CycleWindow::Files(w.Backup()), tables);
   EXPECT_TRUE(CycleWindow::Files(w.Ftp()).empty());
   for (const std::string& f : tables) EXPECT_EQ(ReadFile(w.Recv(f)), ReadFile(w.t.folder / ("bid/" + f))) << f;
-  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 1 Files:\npb1001\n");
+  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 1 Files:\npb1001\n" + kNoDatabase);
   EXPECT_EQ(w.LogLines(), (std::vector<std::string>{
                               "Moved from FTP Server to: " + w.Recv("pb1001Head.dbf"),
                               "Moved from FTP Server to: " + w.Recv("pb1001Head.fpt"),
                               "Moved from FTP Server to: " + w.Recv("pb1001Tail.dbf"),
-                              "Found: 1 bids on - " + w.Recv(), kSeparator, "Found 1 Files:", "pb1001"}));
+                              "Found: 1 bids on - " + w.Recv(), kSeparator, "Found 1 Files:", "pb1001",
+                              kNoDatabaseLog[0], kNoDatabaseLog[1]}));
   EXPECT_EQ(w.BidStatusRows({"local_bid", "Receive"}), (Rows{{"PB1001", kStamp}}));
 }
 
@@ -87,7 +93,7 @@ TEST(Cycle, ACycleThatFindsNothingWritesNothing) {
   // The third file arrives: the next cycle lists the bid.
   WriteFile(w.Recv("a1Head.fpt"), "x");
   w.Cycle();
-  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 1 Files:\na1\n");
+  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 1 Files:\na1\n" + kNoDatabase);
   EXPECT_EQ(TrayImage(w), Image(w, 0));
 }
 
@@ -104,7 +110,7 @@ TEST(Cycle, TimerOffAndTrayBusyForTheWholeCycle) {
                                                              "ERROR!!!  Cannot append to BidStatus.dbf"}));
   EXPECT_EQ(w.t.dialogs->Calls()[0].caption, "Corvanta ");
   EXPECT_EQ(during, (std::vector<std::pair<bool, qint64>>(2, {false, Image(w, 1)})));
-  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n");
+  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + kNoDatabase + kNoDatabase);
   EXPECT_TRUE(w->tmrMain->isActive());
   EXPECT_EQ(TrayImage(w), Image(w, 0));
 }
@@ -143,7 +149,7 @@ TEST(Cycle, AnErrorEndsTheCycleAndIsShownAfterTheTimerAndAPendingClose) {
     const std::vector<DialogCall>& calls = w.t.dialogs->Calls();
     if (!c.raise) {
       // The cycle ran to its end first: both bids registered.
-      EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n");
+      EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + kNoDatabase + kNoDatabase);
       EXPECT_EQ(calls.size(), 2u);
       continue;
     }
@@ -170,10 +176,11 @@ TEST(Cycle, TrimsTheMemoToTwoHundredLinesBeforeARunWithBids) {
   EXPECT_EQ(memo.Count(), 250) << "no bids, no trim";
   w.DropBid("a1");
   w.Cycle();
-  EXPECT_EQ(memo.Count(), 203);
+  EXPECT_EQ(memo.Count(), 203 + 2);
   std::string text = w.Memo();
   EXPECT_EQ(text.substr(0, text.find('\n')), "line 51");
-  EXPECT_EQ(memo.Last(), "a1");
+  EXPECT_EQ(memo.Last(), "(Check the RAZERUZ.ini file?)");
+  EXPECT_EQ(text.substr(text.rfind("\na1\n")), "\na1\n" + kNoDatabase);
 }
 
 TEST(Cycle, TheTimerFiresTheCycle) {

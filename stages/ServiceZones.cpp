@@ -1,0 +1,43 @@
+// The zones of each marginal-cost service of the bid, added to its shipment zones.
+#include "odbc/sql.h"
+#include "odbc/ODBCStatement.h"
+#include "rater/RaterCore.h"
+#include "stages/ZoneRanges.h"
+#include "support/AsciiCase.h"
+
+namespace corvanta {
+
+namespace {
+
+std::string Quoted(const std::string& value) { return "'" + TSql(dkOracle).EscapeValue(value) + "'"; }
+
+// Adds a (link, zone, type) row for every zone that has none of that type yet.
+void AddZoneRows(const std::string& link, const std::vector<std::string>& zones, const std::string& type,
+                 TODBCStatement& writer) {
+  for (const std::string& zone : zones) {
+    // A failed look-up counts as no row: the insert is tried.
+    if (!writer.DoSQL("Select zone from BidShipZones where bid_link=" + Quoted(link) + " and zone=" + zone +
+                      " and type=" + Quoted(type)))
+      writer.DoSQL("Insert into BidShipZones (bid_link, zone, type) Values (" + Quoted(link) + ", " + zone +
+                   ", " + Quoted(type) + ")");
+  }
+}
+
+}  // namespace
+
+void TRaterCore::AddServiceZones(const std::string& link, bool multOnly, TODBCStatement& lookup,
+                                 TODBCStatement& writer) {
+  std::vector<std::string> zones;
+  if (!lookup.DoSQL("Select * from BidResults where bid_link=" + Quoted(link) + " and HMF='M'")) return;
+  do {
+    const std::string service = AsciiLower(lookup.FieldAsString("service"));
+    if (!writer.DoSQL("Select * from BidServices where lower(service)=" + Quoted(service))) continue;
+    std::string type = writer.FieldAsString("type");
+    ExpandZoneRanges(writer.FieldAsString("zone"), zones);
+    AddZoneRows(link, zones, type, writer);
+    // A multi-piece service of a bid not limited to multi-piece gets its zones as single too.
+    if (!multOnly && AsciiLower(type) == "multi") AddZoneRows(link, zones, "Single", writer);
+  } while (lookup.dbSkip(fdNext, 1));
+}
+
+}  // namespace corvanta
