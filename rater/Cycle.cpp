@@ -40,16 +40,14 @@ void TRaterCore::RunCycle() {
 void TRaterCore::RunStages(const std::string& bid) {
   // Each stage checks its own files, so each runs whatever the earlier ones did. The stages
   // are still to come; their calls go here, in this order:
-  // ExpandShipments, RateShipments, MoveToRated.
+  ExpandShipments(bid);
+  RateShipments(bid);
+  MoveToRated(bid);
 
   // RunCostModel, PostProcessCosts, GroupShipments.
 
-  const bool exported = ConvertToSql(bid);
-
   // ConfirmBid, only when ConvertToSql gave true.
-  if (exported) {
-    // The confirmation mail (stages/ConfirmBid.cpp) is called here: ConfirmBid(bid).
-  }
+  if (ConvertToSql(bid)) ConfirmBid(bid);
 }
 
 }  // namespace corvanta

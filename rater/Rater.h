@@ -63,6 +63,8 @@ class TMainRateForm : public QMainWindow, public TRaterCore {
   void btnRecvDirClick();
   void btnApplyClick();
   void btnCancelClick();
+  void btnEmailTestClick();
+  void btnRateItClick();
   // The hidden convert button: after the operator's Yes, exports the bid that ebxTestFile
   // names, exactly as typed; no mail follows. Nothing when the box is empty.
   void Button1Click();

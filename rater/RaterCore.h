@@ -112,6 +112,25 @@ class TRaterCore {
   void RunStages(const std::string& bid);
 
   // Stages: expansion, rating, move (stages/ExpandShipments.cpp, RateShipments.cpp, MoveToRated.cpp)
+  // Expansion: a portfolio bid's Tail in the receive folder gets copies of its received rows
+  // at the levels the bid did not select (auto_gen true); earlier copies go first. Stamps
+  // "expand" on success, else the line "Not Expanded...".
+  void ExpandShipments(const std::string& bid);
+  // The kind (kSlotLetter, kSlotPackage, kSlotNone) of the current row of a Services or Tail
+  // table, with its market index (D 0, S 1, I 2; any other letter 0) and service level.
+  static int GetServiceSlot(Data4 table, int& market, int& level);
+  // The part of name before its service word ("letter", else "pkg", else "pak", in any case;
+  // the whole name when none occurs), or, with before false, from the word on (at most 255
+  // characters; "" when none occurs).
+  static std::string SplitServiceName(const std::string& name, bool before);
+  // Rating: every Tail row in the receive folder priced through the engine session; charge,
+  // addcharge, xAreachg, tot_charge and zone written back. Stamps "rate", else "NOT Rated!".
+  void RateShipments(const std::string& bid);
+  // True when the table has a field of that name, compared without regard to case.
+  static bool HasField(Data4 table, const std::string& name);
+  // Move: the bid's three tables to the rated folder and its sales strategy beside them as
+  // "Head.txt". Stamps "move", else the line "ERROR! Moving file(s)".
+  void MoveToRated(const std::string& bid);
 
   // Stages: cost model, post-processing, grouping (stages/RunCostModel.cpp, ...)
 
@@ -137,6 +156,18 @@ class TRaterCore {
   bool ProcessReSql();
 
   // Stages: confirmation mail (stages/ConfirmBid.cpp)
+  // Stage 8, after a successful export: mails the confirmation letter to the ssa_email of the
+  // bid's rated header; its last status line says whether it went. Stamps nothing.
+  void ConfirmBid(const std::string& bid);
+  // Composes the letter from the current row of head (0: the mail test's placeholder lines)
+  // and sends it to recipient, completed with DefaultMailDomain when it has no at sign.
+  // status: "NOT sent - missing input..." when the recipient or SmtpHost is empty, else the
+  // mail sender's ("Sent" or the error's text).
+  void SendConfirmationMail(Data4 head, const std::string& recipient, std::string& status);
+  // [SMTP] "DefaultMailDomain": added to a recipient without an at sign; [SMTP]
+  // "SenderAddress": the letter's sender and reply-to address. The window does not show them.
+  std::string DefaultMailDomain = "example.com";
+  std::string SenderAddress = "bids@example.com";
 
   // The program's state, as start-up leaves it for the cycle and the stages. The engine's
   // entry points are bound from EngineDll and live and go with it; DbfSession is the one

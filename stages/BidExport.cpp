@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "rater/RaterCore.h"
+#include "stages/BidTables.h"
 #include "support/Format.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
@@ -11,10 +12,12 @@ namespace corvanta {
 
 namespace {
 
+namespace bt = bidtables;
+namespace db = bidtables::db;
+
 constexpr std::size_t kSaleStratLimit = 1024;
 constexpr int kProgressEvery = 14;
 constexpr int kFailuresInARow = 3;
-constexpr int kCubes = 15;
 
 std::string Quoted(const std::string& value) { return "'" + TSql(dkOracle).EscapeValue(value) + "'"; }
 
@@ -23,22 +26,23 @@ std::string Quoted(const std::string& value) { return "'" + TSql(dkOracle).Escap
 TBidExport::TBidExport(TRaterCore& core, const std::string& bid, TODBCStatement& lookup, TODBCStatement& writer)
     : core_(core), bid_(bid), lookup_(lookup), writer_(writer), pump_([&core] { core.HandleMessages(); }) {}
 
-std::string TBidExport::WhereLink() const { return " where bid_link=" + Quoted(link_); }
+std::string TBidExport::WhereLink() const { return std::string(" where ") + db::bid_link + "=" + Quoted(link_); }
 
 bool TBidExport::Run(std::string& link) {
-  const std::string headPath = core_.RatedFolder + bid_ + "Head";
+  const std::string headPath = bt::BidFile(core_.RatedFolder, bid_, bt::kHead);
   TOpenedTable head(TRaterCore::OpenTable(core_.DbfSession, headPath, ""));
   if (!head) {
     core_.Log->Flush("ERROR Opening: " + headPath);
     return false;
   }
   core_.Log->Flush("Opened: " + headPath);
-  const bool multOnly = tfetch(head.get(), "mult_only");
+  const bool multOnly = tfetch(head.get(), bt::head::mult_only);
   bool update = false;
   if (!FindLink(head.get(), update) || !WriteHeader(head.get(), update)) return false;
   link = link_;
 
-  core_.ExecSqlLogged(writer_, "Delete from BidAdjCost where substr(cost_link, 1, 13)=" + Quoted(link_));
+  core_.ExecSqlLogged(writer_, std::string("Delete from ") + db::BidAdjCost + " where substr(" + db::cost_link +
+                                   ", 1, " + std::to_string(link_.size()) + ")=" + Quoted(link_));
   WriteVolumes(head.get());
   WriteCubes(head.get());
   if (!WriteShipments()) return false;
@@ -47,16 +51,18 @@ bool TBidExport::Run(std::string& link) {
   WriteZoneTotals();
   WriteResults();
   core_.AddServiceZones(link_, multOnly, lookup_, writer_);
-  core_.ExecSqlLogged(writer_, "Insert into BidStatus (bid_link, created) Values (" + Quoted(link_) + ", sysdate)");
+  core_.ExecSqlLogged(writer_, std::string("Insert into ") + db::BidStatus + " (" + db::bid_link + ", " + db::created +
+                                   ") Values (" + Quoted(link_) + ", sysdate)");
   return true;
 }
 
 bool TBidExport::FindLink(Data4 head, bool& update) {
   std::string localBid;
-  fetch(head, "local_bid", localBid);
-  update = lookup_.DoSQL("Select bid_link from BidHeader where local_bid=" + Quoted(localBid));
+  fetch(head, bt::head::local_bid, localBid);
+  update = lookup_.DoSQL(std::string("Select ") + db::bid_link + " from " + db::BidHeader + " where " + db::local_bid +
+                         "=" + Quoted(localBid));
   if (update)
-    link_ = lookup_.FieldAsString("bid_link");
+    link_ = lookup_.FieldAsString(db::bid_link);
   else
     core_.NextBidLink(lookup_, link_);
   // Every row of the bid carries its link: without one nothing is written.
@@ -66,12 +72,13 @@ bool TBidExport::FindLink(Data4 head, bool& update) {
 
 bool TBidExport::WriteHeader(Data4 head, bool update) {
   columns_.clear();
-  std::string text = DBFtoSQL(head, "BidHeader", link_, columns_, builder_, lookup_, update, pump_);
-  core_.Log->Flush("DBFtoSQL(BidHeader)");
-  const std::string saleStrat = builder_.GetValue("sale_strat");
+  std::string text = DBFtoSQL(head, db::BidHeader, link_, columns_, builder_, lookup_, update, pump_);
+  core_.Log->Flush(std::string("DBFtoSQL(") + db::BidHeader + ")");
+  const std::string saleStrat = builder_.GetValue(db::sale_strat);
   if (saleStrat.size() > kSaleStratLimit) {
-    builder_.SetField("sale_strat", saleStrat.substr(0, kSaleStratLimit), true);
-    text = update ? builder_.BuildUpdate("Update BidHeader", "") : builder_.BuildInsert("Insert into BidHeader", "Values", "");
+    builder_.SetField(db::sale_strat, saleStrat.substr(0, kSaleStratLimit), true);
+    text = update ? builder_.BuildUpdate(std::string("Update ") + db::BidHeader, "")
+                  : builder_.BuildInsert(std::string("Insert into ") + db::BidHeader, "Values", "");
   }
   if (update) text += WhereLink();
   if (!core_.ExecSqlLogged(writer_, text)) {
@@ -83,8 +90,8 @@ bool TBidExport::WriteHeader(Data4 head, bool update) {
 }
 
 void TBidExport::WriteVolumes(Data4 head) {
-  writer_.DoSQL("Delete from BidVolumes" + WhereLink());
-  const std::string path = core_.DataFolder + "Services";
+  writer_.DoSQL(std::string("Delete from ") + db::BidVolumes + WhereLink());
+  const std::string path = core_.DataFolder + bt::services::kTable;
   TOpenedTable services(mOpen(core_.DbfSession, path, ""));
   if (!services) {
     core_.Log->Flush("ERROR Opening: " + path);
@@ -93,9 +100,9 @@ void TBidExport::WriteVolumes(Data4 head) {
   core_.Log->Flush("Opened: " + path);
   std::string stem, description;
   for (int rc = d4top(services.get()); rc == kDbOk; rc = d4skip(services.get(), 1)) {
-    fetch(services.get(), "dbf_field", stem);
+    fetch(services.get(), bt::services::dbf_field, stem);
     if (!stem.empty()) {
-      fetch(services.get(), "service_d", description);
+      fetch(services.get(), bt::services::service_d, description);
       const std::string text = BuildVolumeInsert(stem, description, head, link_);
       if (!text.empty()) core_.ExecSqlLogged(writer_, text);
     }
@@ -104,15 +111,15 @@ void TBidExport::WriteVolumes(Data4 head) {
 }
 
 void TBidExport::WriteCubes(Data4 head) {
-  writer_.DoSQL("Delete from BidCubes" + WhereLink());
-  for (int n = 1; n <= kCubes; ++n) {
+  writer_.DoSQL(std::string("Delete from ") + db::BidCubes + WhereLink());
+  for (int n = 1; n <= bt::head::kProfiles; ++n) {
     const std::string text = BuildCubeInsert(n, head, link_);
     if (!text.empty()) core_.ExecSqlLogged(writer_, text);
   }
 }
 
 bool TBidExport::WriteShipments() {
-  const std::string path = core_.RatedFolder + bid_ + "Tail";
+  const std::string path = bt::BidFile(core_.RatedFolder, bid_, bt::kTail);
   TOpenedTable tail(TRaterCore::OpenTable(core_.DbfSession, path, ""));
   if (!tail) {
     // A bid without shipments is still exported.
@@ -122,10 +129,10 @@ bool TBidExport::WriteShipments() {
   core_.Log->Flush("Opened: " + path);
   core_.Memo().ReplaceLast(Format("Convert to SQL - %s %s", bid_, "Delete"));
   core_.HandleMessages();
-  if (!writer_.DoSQL("Delete from BidShipments" + WhereLink()))
+  if (!writer_.DoSQL(std::string("Delete from ") + db::BidShipments + WhereLink()))
     core_.WriteStatus("", "Error Deleting from BidShipments", false);
   columns_.clear();
-  const bool hasAutoGen = d4fieldNumber(tail.get(), "auto_gen") > 0;
+  const bool hasAutoGen = d4fieldNumber(tail.get(), bt::tail::auto_gen) > 0;
   int row = 0, failures = 0;
   for (int rc = d4top(tail.get()); rc == kDbOk; rc = d4skip(tail.get(), 1)) {
     ++row;
@@ -134,9 +141,9 @@ bool TBidExport::WriteShipments() {
       core_.HandleMessages();
     }
     // Generated rows the rating stage could not place stay local.
-    const bool autoGen = hasAutoGen && tfetch(tail.get(), "auto_gen");
-    if (autoGen && ifetch(tail.get(), "zone") == 0) continue;
-    const std::string text = DBFtoSQL(tail.get(), "BidShipments", link_, columns_, builder_, lookup_, false, pump_);
+    const bool autoGen = hasAutoGen && tfetch(tail.get(), bt::tail::auto_gen);
+    if (autoGen && ifetch(tail.get(), bt::tail::zone) == 0) continue;
+    const std::string text = DBFtoSQL(tail.get(), db::BidShipments, link_, columns_, builder_, lookup_, false, pump_);
     if (core_.ExecSqlLogged(writer_, text)) {
       failures = 0;
     } else if (++failures >= kFailuresInARow) {
@@ -150,7 +157,7 @@ bool TBidExport::WriteShipments() {
 }
 
 void TBidExport::WriteZoneTotals() {
-  const std::string path = core_.ResultsFolder + bid_ + "Ship.dbf";
+  const std::string path = bt::BidFile(core_.ResultsFolder, bid_, bt::kShipDbf);
   TOpenedTable totals(TRaterCore::OpenTable(core_.DbfSession, path, ""));
   if (!totals) {
     // The link's earlier zone rows stay.
@@ -158,7 +165,7 @@ void TBidExport::WriteZoneTotals() {
     return;
   }
   core_.Log->Flush("Opened: " + path);
-  writer_.DoSQL("Delete from BidShipZones" + WhereLink());
+  writer_.DoSQL(std::string("Delete from ") + db::BidShipZones + WhereLink());
   columns_.clear();
   for (int rc = d4top(totals.get()); rc == kDbOk; rc = d4skip(totals.get(), 1)) {
     const std::string text = BuildShipZoneInsert(totals.get(), link_, columns_, lookup_, pump_);
@@ -168,11 +175,11 @@ void TBidExport::WriteZoneTotals() {
 }
 
 void TBidExport::WriteResults() {
-  writer_.DoSQL("Delete from BidResults" + WhereLink());
+  writer_.DoSQL(std::string("Delete from ") + db::BidResults + WhereLink());
   columns_.clear();
-  const std::pair<const char*, const char*> models[] = {{"ResH", "H"}, {"ResM", "M"}, {"ResF", "F"}};
+  const std::pair<const char*, const char*> models[] = {{bt::kResH, "H"}, {bt::kResM, "M"}, {bt::kResF, "F"}};
   for (const auto& [suffix, model] : models) {
-    const std::string path = core_.ResultsFolder + bid_ + suffix;
+    const std::string path = bt::BidFile(core_.ResultsFolder, bid_, suffix);
     TOpenedTable results(TRaterCore::OpenTable(core_.DbfSession, path, ""));
     if (!results) {
       core_.Log->Flush("ERROR Opening: " + path);

@@ -1,20 +1,22 @@
 #include "stages/RecordConversion.h"
 
+#include "stages/BidTables.h"
 #include "support/AsciiCase.h"
-#include "support/Format.h"
 #include "support/Util.h"
 
 namespace corvanta {
 
 namespace {
 
-constexpr const char* kLinkColumn = "bid_link";
-constexpr const char* kModelColumn = "HMF";
+namespace db = bidtables::db;
+namespace head = bidtables::head;
+
 constexpr const char* kValuesWord = "Values";
 // The cost components and the volume: the 4th to the 15th columns of BidResults.
 constexpr std::size_t kFirstTested = 3;
 constexpr std::size_t kResultTestedEnd = 15;
-constexpr const char* kProfileWords[] = {"length", "width", "height", "no_pkgs"};
+// A profile counts when one of its first four words is not 0; cube and Tot_Cube do not count.
+constexpr std::size_t kTestedProfileWords = 4;
 
 std::string Trim(const std::string& s) {
   const std::size_t first = s.find_first_not_of(' ');
@@ -37,11 +39,11 @@ void GetTableColumns(const std::string& table, TColumnList& columns, TODBCStatem
   columns.clear();
   const TSql quote(dkOracle);
   const std::string name = AsciiUpper(Trim(table));
-  if (!statement.DoSQL("select * from user_tab_columns where table_name='" + quote.EscapeValue(name) +
-                       "' order by column_ID"))
+  if (!statement.DoSQL(std::string("select * from ") + db::kDictionary + " where table_name='" +
+                       quote.EscapeValue(name) + "' order by column_ID"))
     return;
   do {
-    columns.push_back(AsciiUpper(Trim(statement.FieldAsString("column_name"))));
+    columns.push_back(AsciiUpper(Trim(statement.FieldAsString(db::column_name))));
   } while (statement.dbSkip(fdNext, 1));
 }
 
@@ -68,60 +70,58 @@ std::string DBFtoSQL(Data4 table, const std::string& oracleTable, const std::str
   builder.Clear(false);
   if (columns.empty()) GetTableColumns(oracleTable, columns, statement);
   AddRecordFields(table, builder, columns, pump);
-  builder.AddField(kLinkColumn, link, true);
+  builder.AddField(db::bid_link, link, true);
   if (update) return builder.BuildUpdate("Update " + oracleTable, "");
   return builder.BuildInsert("Insert into " + oracleTable, kValuesWord, "");
 }
 
 std::string BuildResultInsert(Data4 row, const std::string& hmf, const std::string& link,
                               TColumnList& columns, TODBCStatement& statement, const TMessagePump& pump) {
-  if (columns.empty()) GetTableColumns("BidResults", columns, statement);
+  if (columns.empty()) GetTableColumns(db::BidResults, columns, statement);
   if (!AnyNonZero(row, columns, kResultTestedEnd)) return "";
   TSql builder(dkOracle);
   AddRecordFields(row, builder, columns, pump);
-  builder.AddField(kLinkColumn, link, true);
-  builder.AddField(kModelColumn, hmf, true);
+  builder.AddField(db::bid_link, link, true);
+  builder.AddField(db::HMF, hmf, true);
   return builder.BuildInsert("insert into BidResults", kValuesWord, "");
 }
 
 std::string BuildShipZoneInsert(Data4 row, const std::string& link, TColumnList& columns,
                                 TODBCStatement& statement, const TMessagePump& pump) {
-  if (columns.empty()) GetTableColumns("BidShipZones", columns, statement);
+  if (columns.empty()) GetTableColumns(db::BidShipZones, columns, statement);
   if (!AnyNonZero(row, columns, columns.size())) return "";
   TSql builder(dkOracle);
   AddRecordFields(row, builder, columns, pump);
-  builder.AddField(kLinkColumn, link, true);
+  builder.AddField(db::bid_link, link, true);
   return builder.BuildInsert("insert into BidShipZones", kValuesWord, "");
 }
 
 std::string BuildVolumeInsert(const std::string& stem, const std::string& serviceD, Data4 head,
                               const std::string& link) {
-  const std::string selected = stem + "p", first = stem + "1", second = stem + "2";
+  const std::string selected = head::Selected(stem), first = head::Volume1(stem), second = head::Volume2(stem);
   const std::int32_t primary = HasField(head, selected) && tfetch(head, selected) ? 1 : 0;
   const std::int32_t volume1 = HasField(head, first) ? ifetch(head, first) : 0;
   const std::int32_t volume2 = HasField(head, second) ? ifetch(head, second) : 0;
   if (primary == 0 && volume1 == 0 && volume2 == 0) return "";
   TSql builder(dkOracle);
-  builder.AddField(kLinkColumn, link, true);
-  builder.AddField("service_d", serviceD, true);
-  builder.AddInteger("primary", primary);
-  builder.AddInteger("volume_1", volume1);
-  builder.AddInteger("volume_2", volume2);
+  builder.AddField(db::bid_link, link, true);
+  builder.AddField(db::service_d, serviceD, true);
+  builder.AddInteger(db::primary, primary);
+  builder.AddInteger(db::volume_1, volume1);
+  builder.AddInteger(db::volume_2, volume2);
   return builder.BuildInsert("Insert into BidVolumes", kValuesWord, "");
 }
 
 std::string BuildCubeInsert(int n, Data4 head, const std::string& link) {
-  const std::string s = Format("%d", n);
   bool nonZero = false;
   // No field test: a profile the Head lacks reads as 0.
-  for (const char* word : kProfileWords)
-    if (!nonZero && dfetch(head, std::string(word) + "_" + s) != 0.0) nonZero = true;
+  for (std::size_t i = 0; i < kTestedProfileWords && !nonZero; ++i)
+    nonZero = dfetch(head, head::Profile(head::kProfileWords[i], n)) != 0.0;
   if (!nonZero) return "";
   TSql builder(dkOracle);
-  builder.AddField(kLinkColumn, link, true);
-  for (const char* word : {"length", "width", "height", "no_pkgs", "cube"})
-    builder.AddFloat(word, dfetch(head, std::string(word) + "_" + s));
-  builder.AddFloat("Tot_Cube", dfetch(head, "Tot_Cube" + s));
+  builder.AddField(db::bid_link, link, true);
+  for (const char* word : head::kProfileWords) builder.AddFloat(word, dfetch(head, head::Profile(word, n)));
+  builder.AddFloat(db::Tot_Cube, dfetch(head, head::TotCube(n)));
   return builder.BuildInsert("insert into BidCubes", kValuesWord, "");
 }
 

@@ -2,12 +2,15 @@
 #include "odbc/sql.h"
 #include "odbc/ODBCStatement.h"
 #include "rater/RaterCore.h"
+#include "stages/BidTables.h"
 #include "stages/ZoneRanges.h"
 #include "support/AsciiCase.h"
 
 namespace corvanta {
 
 namespace {
+
+namespace db = bidtables::db;
 
 std::string Quoted(const std::string& value) { return "'" + TSql(dkOracle).EscapeValue(value) + "'"; }
 
@@ -16,10 +19,10 @@ void AddZoneRows(const std::string& link, const std::vector<std::string>& zones,
                  TODBCStatement& writer) {
   for (const std::string& zone : zones) {
     // A failed look-up counts as no row: the insert is tried.
-    if (!writer.DoSQL("Select zone from BidShipZones where bid_link=" + Quoted(link) + " and zone=" + zone +
-                      " and type=" + Quoted(type)))
-      writer.DoSQL("Insert into BidShipZones (bid_link, zone, type) Values (" + Quoted(link) + ", " + zone +
-                   ", " + Quoted(type) + ")");
+    if (!writer.DoSQL(std::string("Select ") + db::zone + " from " + db::BidShipZones + " where " + db::bid_link +
+                      "=" + Quoted(link) + " and " + db::zone + "=" + zone + " and " + db::type + "=" + Quoted(type)))
+      writer.DoSQL(std::string("Insert into ") + db::BidShipZones + " (" + db::bid_link + ", " + db::zone + ", " +
+                   db::type + ") Values (" + Quoted(link) + ", " + zone + ", " + Quoted(type) + ")");
   }
 }
 
@@ -28,12 +31,16 @@ void AddZoneRows(const std::string& link, const std::vector<std::string>& zones,
 void TRaterCore::AddServiceZones(const std::string& link, bool multOnly, TODBCStatement& lookup,
                                  TODBCStatement& writer) {
   std::vector<std::string> zones;
-  if (!lookup.DoSQL("Select * from BidResults where bid_link=" + Quoted(link) + " and HMF='M'")) return;
+  if (!lookup.DoSQL(std::string("Select * from ") + db::BidResults + " where " + db::bid_link + "=" + Quoted(link) +
+                    " and " + db::HMF + "='M'"))
+    return;
   do {
-    const std::string service = AsciiLower(lookup.FieldAsString("service"));
-    if (!writer.DoSQL("Select * from BidServices where lower(service)=" + Quoted(service))) continue;
-    std::string type = writer.FieldAsString("type");
-    ExpandZoneRanges(writer.FieldAsString("zone"), zones);
+    const std::string service = AsciiLower(lookup.FieldAsString(db::service));
+    if (!writer.DoSQL(std::string("Select * from ") + db::BidServices + " where lower(" + db::service +
+                      ")=" + Quoted(service)))
+      continue;
+    const std::string type = writer.FieldAsString(db::type);
+    ExpandZoneRanges(writer.FieldAsString(db::zone), zones);
     AddZoneRows(link, zones, type, writer);
     // A multi-piece service of a bid not limited to multi-piece gets its zones as single too.
     if (!multOnly && AsciiLower(type) == "multi") AddZoneRows(link, zones, "Single", writer);

@@ -11,6 +11,7 @@
 #include "testsupport/MariaDb.h"
 #include "testsupport/ProcessedBid.h"
 #include "testsupport/TestCore.h"
+#include "tools/SampleBid.h"
 
 namespace corvanta::test {
 namespace {
@@ -18,6 +19,12 @@ namespace {
 using Lines = std::vector<std::string>;
 const std::string kBid = "pb1001";
 const std::string kStamp = "2012-03-21 14:02:09";
+// The sample bid's received shipments; the processed bid adds two generated rows, one of
+// them without a zone.
+const int kReceived = static_cast<int>(sample::SampleShipments().size());
+const std::string kExported = std::to_string(kReceived + 1);
+// The last progress line of a Tail of n rows: rows 1, 15, 29, ...
+std::string LastProgress(int rows) { return "Convert to SQL - pb1001 " + std::to_string((rows - 1) / 14 * 14 + 1); }
 
 class ConvertToSqlDb : public ::testing::Test {
  protected:
@@ -56,12 +63,16 @@ TEST_F(ConvertToSqlDb, WritesEveryTableOfTheBidUnderOneLinkAndStampsIt) {
                    "Maplewood Outdoor Supply Inc.", "0.0283", "2012-03-20", ""}}));
   EXPECT_EQ(Value("select sale_strat from BidHeader"), corvanta::test::Value(bid.head, 0, "sale_strat"));
 
-  // 36 received shipments and the generated one with a zone; the one without stays out.
-  EXPECT_EQ(Count("BidShipments where bid_link='" + link + "'"), "37");
+  // The received shipments and the generated one with a zone; the one without stays out.
+  EXPECT_EQ(Count("BidShipments where bid_link='" + link + "'"), kExported);
   EXPECT_EQ(Count("BidShipments where auto_gen=1"), "1");
+  std::size_t johns = 0;
+  while (johns < bid.tail.rows.size() && corvanta::test::Value(bid.tail, johns, "city") != "St. John's") ++johns;
+  ASSERT_LT(johns, bid.tail.rows.size());
   EXPECT_EQ(Query("select market, svc_level, letter, svc_code, tot_pcs, tot_wgt, city, ctry_code, zone, "
                   "tot_charge, ship_ref from BidShipments where city like 'St.%'"),
-            (Rows{{"D", "2", "1", "54", "1", "0.40", "St. John's", "CA", "4", "26.25", ""}}));
+            (Rows{{"D", "2", "1", "54", "1", "0.40", "St. John's", "CA", corvanta::test::Value(bid.tail, johns, "zone"),
+                   corvanta::test::Value(bid.tail, johns, "tot_charge"), ""}}));
   EXPECT_EQ(Query("select length, width, height, no_pkgs, Tot_Cube from BidCubes order by length"),
             (Rows{{"12.0000", "10.0000", "8.0000", "5200.0000", "81.8042"},
                   {"18.0000", "12.0000", "12.0000", "2400.0000", "101.9406"},
@@ -94,8 +105,8 @@ TEST_F(ConvertToSqlDb, WritesEveryTableOfTheBidUnderOneLinkAndStampsIt) {
   EXPECT_EQ(log.find(db.Password()), std::string::npos) << "the log never holds the login";
 
   EXPECT_EQ(c.BidStatusRows({"local_bid", "sql", "bid_link"}), (Rows{{"PB1001", kStamp, link}}));
-  // Progress every 14 Tail rows (38, the skipped one counted), then the Ok.
-  EXPECT_EQ(c.memo->Last(), "Convert to SQL - pb1001 29  Ok");
+  // Progress every 14 Tail rows (the skipped one counted), then the Ok.
+  EXPECT_EQ(c.memo->Last(), LastProgress(kReceived + 2) + "  Ok");
   EXPECT_FALSE(MemoHas("NOT Converted to SQL! - pb1001"));
   EXPECT_EQ(GlobalODBC, nullptr);
 }
@@ -109,7 +120,7 @@ TEST_F(ConvertToSqlDb, AnotherExportOfTheBidReusesItsLinkAndReplacesItsRows) {
   bid.tail.rows.pop_back();
   ASSERT_TRUE(Export());
   EXPECT_EQ(Query("select bid_link, comp_name from BidHeader"), (Rows{{"BID0000000001", "Maplewood Outdoor Ltd."}}));
-  EXPECT_EQ(Count("BidShipments"), "36");
+  EXPECT_EQ(Count("BidShipments"), std::to_string(kReceived));
   EXPECT_EQ(Count("BidResults"), "9");
   EXPECT_EQ(Count("BidShipZones"), "21");
   EXPECT_EQ(Count("BidCubes"), "3");
@@ -199,8 +210,8 @@ TEST_F(ConvertToSqlDb, ShipmentInsertsThatFailThreeTimesInARowRollTheBidBack) {
   const Lines& lines = c.memo->Lines();
   EXPECT_EQ(Lines(lines.end() - 4, lines.end()),
             (Lines{"Convert to SQL - pb1001 1", "Error Adding to BidShipments 3", "Error Adding to BidShipments 4",
-                   "Convert to SQL - pb1001 29  Ok"}));
-  EXPECT_EQ(Count("BidShipments"), "34");
+                   LastProgress(kReceived + 2) + "  Ok"}));
+  EXPECT_EQ(Count("BidShipments"), std::to_string(kReceived - 2));
 
   c.memo->Add("marker");
   failAt({3, 4, 5});
@@ -210,7 +221,7 @@ TEST_F(ConvertToSqlDb, ShipmentInsertsThatFailThreeTimesInARowRollTheBidBack) {
                    "Error Adding to BidShipments 4", "Too many Errors Adding to BidShipments, aborting bid",
                    "NOT Converted to SQL! - pb1001"}));
   // The first export's rows stand as they were, the new header included.
-  EXPECT_EQ(Count("BidShipments"), "34");
+  EXPECT_EQ(Count("BidShipments"), std::to_string(kReceived - 2));
   EXPECT_EQ(Count("BidStatus"), "1");
 }
 
@@ -251,7 +262,7 @@ TEST_F(ConvertToSqlDb, AnErrorInTheMiddleRollsTheWholeBidBack) {
   EXPECT_EQ(c.BidStatusRows({"sql"}), (Rows{{""}}));
   // The next export connects afresh.
   EXPECT_TRUE(c->ConvertToSql(kBid));
-  EXPECT_EQ(Count("BidShipments"), "37");
+  EXPECT_EQ(Count("BidShipments"), kExported);
 }
 
 TEST_F(ConvertToSqlDb, AConnectionKilledInTheMiddleCommitsNothing) {
@@ -270,7 +281,7 @@ TEST_F(ConvertToSqlDb, AConnectionKilledInTheMiddleCommitsNothing) {
   for (const char* table : {"BidHeader", "BidShipments", "BidCubes", "BidStatus"}) EXPECT_EQ(Count(table), "0") << table;
   c.pump = nullptr;
   EXPECT_TRUE(c->ConvertToSql(kBid));
-  EXPECT_EQ(Count("BidShipments"), "37");
+  EXPECT_EQ(Count("BidShipments"), kExported);
 }
 
 }  // namespace
