@@ -28,14 +28,16 @@ TBidExport::TBidExport(TRaterCore& core, const std::string& bid, TODBCStatement&
 
 std::string TBidExport::WhereLink() const { return std::string(" where ") + db::bid_link + "=" + Quoted(link_); }
 
+Data4 TBidExport::OpenLogged(const std::string& path) {
+  const Data4 table = TRaterCore::OpenTable(core_.DbfSession, path, "");
+  core_.Log->Flush((table ? "Opened: " : "ERROR Opening: ") + path);
+  return table;
+}
+
 bool TBidExport::Run(std::string& link) {
   const std::string headPath = bt::BidFile(core_.RatedFolder, bid_, bt::kHead);
-  TOpenedTable head(TRaterCore::OpenTable(core_.DbfSession, headPath, ""));
-  if (!head) {
-    core_.Log->Flush("ERROR Opening: " + headPath);
-    return false;
-  }
-  core_.Log->Flush("Opened: " + headPath);
+  TOpenedTable head(OpenLogged(headPath));
+  if (!head) return false;
   const bool multOnly = tfetch(head.get(), bt::head::mult_only);
   bool update = false;
   if (!FindLink(head.get(), update) || !WriteHeader(head.get(), update)) return false;
@@ -93,11 +95,8 @@ void TBidExport::WriteVolumes(Data4 head) {
   writer_.DoSQL(std::string("Delete from ") + db::BidVolumes + WhereLink());
   const std::string path = core_.DataFolder + bt::services::kTable;
   TOpenedTable services(mOpen(core_.DbfSession, path, ""));
-  if (!services) {
-    core_.Log->Flush("ERROR Opening: " + path);
-    return;
-  }
-  core_.Log->Flush("Opened: " + path);
+  core_.Log->Flush((services ? "Opened: " : "ERROR Opening: ") + path);
+  if (!services) return;
   std::string stem, description;
   for (int rc = d4top(services.get()); rc == kDbOk; rc = d4skip(services.get(), 1)) {
     fetch(services.get(), bt::services::dbf_field, stem);
@@ -120,13 +119,9 @@ void TBidExport::WriteCubes(Data4 head) {
 
 bool TBidExport::WriteShipments() {
   const std::string path = bt::BidFile(core_.RatedFolder, bid_, bt::kTail);
-  TOpenedTable tail(TRaterCore::OpenTable(core_.DbfSession, path, ""));
-  if (!tail) {
-    // A bid without shipments is still exported.
-    core_.Log->Flush("ERROR Opening: " + path);
-    return true;
-  }
-  core_.Log->Flush("Opened: " + path);
+  TOpenedTable tail(OpenLogged(path));
+  // A bid without shipments is still exported.
+  if (!tail) return true;
   core_.Memo().ReplaceLast(Format("Convert to SQL - %s %s", bid_, "Delete"));
   core_.HandleMessages();
   if (!writer_.DoSQL(std::string("Delete from ") + db::BidShipments + WhereLink()))
@@ -158,13 +153,9 @@ bool TBidExport::WriteShipments() {
 
 void TBidExport::WriteZoneTotals() {
   const std::string path = bt::BidFile(core_.ResultsFolder, bid_, bt::kShipDbf);
-  TOpenedTable totals(TRaterCore::OpenTable(core_.DbfSession, path, ""));
-  if (!totals) {
-    // The link's earlier zone rows stay.
-    core_.Log->Flush("ERROR Opening: " + path);
-    return;
-  }
-  core_.Log->Flush("Opened: " + path);
+  TOpenedTable totals(OpenLogged(path));
+  // Without the table the link's earlier zone rows stay.
+  if (!totals) return;
   writer_.DoSQL(std::string("Delete from ") + db::BidShipZones + WhereLink());
   columns_.clear();
   for (int rc = d4top(totals.get()); rc == kDbOk; rc = d4skip(totals.get(), 1)) {
@@ -180,12 +171,8 @@ void TBidExport::WriteResults() {
   const std::pair<const char*, const char*> models[] = {{bt::kResH, "H"}, {bt::kResM, "M"}, {bt::kResF, "F"}};
   for (const auto& [suffix, model] : models) {
     const std::string path = bt::BidFile(core_.ResultsFolder, bid_, suffix);
-    TOpenedTable results(TRaterCore::OpenTable(core_.DbfSession, path, ""));
-    if (!results) {
-      core_.Log->Flush("ERROR Opening: " + path);
-      continue;
-    }
-    core_.Log->Flush("Opened: " + path);
+    TOpenedTable results(OpenLogged(path));
+    if (!results) continue;
     for (int rc = d4top(results.get()); rc == kDbOk; rc = d4skip(results.get(), 1)) {
       const std::string text = BuildResultInsert(results.get(), model, link_, columns_, lookup_, pump_);
       if (!text.empty()) core_.ExecSqlLogged(writer_, text);

@@ -31,6 +31,9 @@ class TBidExport {
   void WriteResults();
   // " where bid_link='...'"
   std::string WhereLink() const;
+  // The table at path (".dbf" added when it has no extension), with its "Opened: " or
+  // "ERROR Opening: " log line; 0 when missing.
+  Data4 OpenLogged(const std::string& path);
 
   TRaterCore& core_;
   const std::string bid_;

@@ -4,24 +4,9 @@
 #include "rater/RaterCore.h"
 #include "stages/BidExport.h"
 #include "stages/ExportConnection.h"
+#include "support/FieldNameReports.h"
 
 namespace corvanta {
-
-namespace {
-
-// The engine's reports of unknown field names are off while the export probes fields.
-class TQuietFieldNames {
- public:
-  explicit TQuietFieldNames(Code4 session) : session_(session) { code4errFieldName(session_, 0); }
-  ~TQuietFieldNames() { code4errFieldName(session_, 1); }
-  TQuietFieldNames(const TQuietFieldNames&) = delete;
-  TQuietFieldNames& operator=(const TQuietFieldNames&) = delete;
-
- private:
-  Code4 session_;
-};
-
-}  // namespace
 
 bool TRaterCore::ConvertToSql(const std::string& bid) {
   std::string dataSource, user, password;
@@ -35,7 +20,7 @@ bool TRaterCore::ConvertToSql(const std::string& bid) {
   bool result = false;
   std::string link;
   {
-    TQuietFieldNames quiet(DbfSession);
+    TFieldNameReportsOff quiet(DbfSession);
     WriteStatus(bid, "Converting to SQL...", false);
     result = TBidExport(*this, bid, db.Lookup(), db.Writer()).Run(link);
   }
