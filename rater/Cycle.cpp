@@ -45,6 +45,9 @@ void TRaterCore::RunStages(const std::string& bid) {
   MoveToRated(bid);
 
   // RunCostModel, PostProcessCosts, GroupShipments.
+  RunCostModel(bid);
+  PostProcessCosts(bid);
+  GroupShipments(bid);
 
   // ConfirmBid, only when ConvertToSql gave true.
   if (ConvertToSql(bid)) ConfirmBid(bid);
