@@ -20,9 +20,11 @@ inline constexpr const char* kTail = "Tail";
 inline constexpr const char* kHeadDbf = "Head.dbf";
 inline constexpr const char* kHeadFpt = "Head.fpt";   // Head's memo file
 inline constexpr const char* kTailDbf = "Tail.dbf";
+inline constexpr const char* kTailFpt = "Tail.fpt";   // Tail's memo file, when it has memo fields
 inline constexpr const char* kTailCdx = "Tail.cdx";   // the expansion's temporary index
 inline constexpr const char* kHeadTxt = "Head.txt";   // sales-strategy text, rated folder
-// The three tables that the move takes to the rated folder, in the order it moves them.
+// The bid's three tables, in the order the move takes them to the rated folder. A Tail
+// written with memo fields also has kTailFpt, which the move takes after them.
 inline constexpr const char* kMovedSuffixes[] = {kHeadDbf, kHeadFpt, kTailDbf};
 
 // Cost-model output in the cost-model folder (named "COST" in the command file, opened as "Cost").

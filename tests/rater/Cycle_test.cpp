@@ -59,8 +59,8 @@ TEST(Cycle, RegistersEveryBidInNameOrderBeforeAnyStage) {
   EXPECT_TRUE(w.t.dialogs->Calls().empty());
 
   // Files that stay in the receive folder are registered again at every cycle: here leftover
-  // index and memo files of c3, which the move does not take.
-  for (const char* suffix : {"Head.cdx", "Tail.cdx", "Tail.fpt"}) WriteFile(w.Recv(std::string("c3") + suffix), "x");
+  // index and backup files of c3, which the move does not take.
+  for (const char* suffix : {"Head.bak", "Head.cdx", "Tail.cdx"}) WriteFile(w.Recv(std::string("c3") + suffix), "x");
   w.Cycle();
   w.t.clock->Set(MakeLocalTime(2012, 3, 21, 14, 2, 30));
   w.Cycle();
