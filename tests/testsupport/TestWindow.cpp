@@ -14,7 +14,7 @@ TestWindow::~TestWindow() { Stop(); }
 TMainRateForm& TestWindow::Start() {
   TFormSeams seams;
   seams.ProgramFolder = folder.path();
-  seams.Dialogs = dialogs;
+  if (!qtDialogs) seams.Dialogs = dialogs;
   seams.Clock = clock;
   form_ = std::make_unique<TMainRateForm>(std::move(seams));
   return *form_;
