@@ -31,7 +31,7 @@ TEST(DetectDriverKind, FirstKeywordInTheOrderWins) {
       {"DRIVER={Microsoft Access Driver (*.mdb)}", dkAccess},
       {"MariaDB Unicode", dkExcel},  // no keyword: the kind stays as it was
   };
-  TODBC odbc("libcorvanta-no-such-odbc.so.2");  // the kind needs no driver manager
+  TODBC odbc({}, "libcorvanta-no-such-odbc.so.2");  // the kind needs no driver manager
   for (const Case& c : cases) {
     odbc.DetectDriverKind("excel");
     odbc.DetectDriverKind(c.text);
@@ -56,7 +56,7 @@ TEST(CheckConnectionLost, StatesOfClass08InTheListAndTheNetworkText) {
       {"", "", false},
   };
   for (const Case& c : cases) {
-    TODBC odbc("libcorvanta-no-such-odbc.so.2");
+    TODBC odbc({}, "libcorvanta-no-such-odbc.so.2");
     odbc.CheckConnectionLost(c.state, c.message);
     EXPECT_EQ(odbc.ConnectionLost(), c.lost) << c.state << " " << c.message;
   }

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "odbc/ODBCStatement.h"
-#include "odbc/PlatformHooks.h"
 #include "support/MessLog.h"
 #include "testsupport/MariaDb.h"
 #include "testsupport/TempDir.h"
@@ -31,12 +30,15 @@ class DiagnosticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(db.ok());
-    odbc = db.Connect(true);
+    odbc = db.Connect(true, hooks);
   }
-  void TearDown() override {
-    SetMessageHook(nullptr);
-    SetErrorDialogHook(nullptr);
-  }
+  // What the window would do: count or script the message passes, record the dialogs.
+  std::function<void()> onMessages;
+  std::vector<std::string> dialogs;
+  const TODBCHooks hooks{[this] {
+                           if (onMessages) onMessages();
+                         },
+                         [this](const std::string& text) { dialogs.push_back(text); }};
   TestDatabase db;
   std::unique_ptr<TODBC> odbc;
   TempDir dir;
@@ -61,8 +63,6 @@ TEST_F(DiagnosticsTest, MessageThenStateWithTwoBlanks) {
 }
 
 TEST_F(DiagnosticsTest, ReportedToTheLogOrTheDialogOnlyWhenAsked) {
-  std::vector<std::string> dialogs;
-  SetErrorDialogHook([&](const std::string& text) { dialogs.push_back(text); });
   TODBCStatement s(*odbc, false, false);
   s.CheckError(SQL_ERROR);
   EXPECT_FALSE(s.DoSQL("insert into NoSuchTable values (1)"));
@@ -87,9 +87,7 @@ TEST_F(DiagnosticsTest, ReportedToTheLogOrTheDialogOnlyWhenAsked) {
 }
 
 TEST_F(DiagnosticsTest, ConnectionErrorsReportedWithTheirOwnCaption) {
-  std::vector<std::string> dialogs;
-  SetErrorDialogHook([&](const std::string& text) { dialogs.push_back(text); });
-  TODBC refused;
+  TODBC refused(hooks);
   refused.FReportErrors = true;
   EXPECT_FALSE(refused.Connect(db.Dsn(), db.User(), "wrong", "", true, "", ""));
   ASSERT_FALSE(dialogs.empty());
@@ -115,7 +113,7 @@ TEST_F(DiagnosticsTest, SlowCallLine) {
 
 TEST_F(DiagnosticsTest, MessagesAreHandledWhileAStatementRuns) {
   int calls = 0;
-  SetMessageHook([&] { ++calls; });
+  onMessages = [&] { ++calls; };
   TODBCStatement s(*odbc, false, false);
   ASSERT_TRUE(s.DoSQL("select sleep(0.3) as slept from dual"));
   EXPECT_EQ(s.FieldAsInteger("slept"), 0);
@@ -127,14 +125,14 @@ TEST_F(DiagnosticsTest, MessagesAreHandledWhileAStatementRuns) {
 TEST_F(DiagnosticsTest, AHandlerCanCancelTheRunningStatement) {
   TODBCStatement s(*odbc, false, false);
   int calls = 0;
-  SetMessageHook([&] {
+  onMessages = [&] {
     if (++calls == 3) s.FCancel = true;
-  });
+  };
   const auto start = std::chrono::steady_clock::now();
   s.DoSQL("select sleep(20) as slept from dual");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   // The request is cleared when the next execution starts, which then runs to its end.
-  SetMessageHook(nullptr);
+  onMessages = nullptr;
   EXPECT_TRUE(s.DoSQL("select 7 as n from dual"));
   EXPECT_FALSE(s.FCancel);
   EXPECT_EQ(s.FieldAsInteger("n"), 7);

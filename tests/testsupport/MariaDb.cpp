@@ -108,8 +108,8 @@ TestDatabase::~TestDatabase() {
   if (server_ && !name_.empty()) server_->Admin("SET SESSION lock_wait_timeout = 10; DROP DATABASE IF EXISTS " + name_);
 }
 
-std::unique_ptr<TODBC> TestDatabase::Connect(bool manualCommit) const {
-  auto odbc = std::make_unique<TODBC>();
+std::unique_ptr<TODBC> TestDatabase::Connect(bool manualCommit, TODBCHooks hooks) const {
+  auto odbc = std::make_unique<TODBC>(std::move(hooks));
   EXPECT_TRUE(odbc->Connect(name_, User(), Password(), "", manualCommit, "", "")) << "cannot connect to " << name_;
   return odbc;
 }

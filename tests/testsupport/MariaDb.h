@@ -58,7 +58,7 @@ class TestDatabase {
   const std::string& Password() const { return server_->password; }
   std::string ConnectString() const { return server_->ConnectString(name_); }
   // A further connection by data-source name, e.g. to check what others see.
-  std::unique_ptr<TODBC> Connect(bool manualCommit) const;
+  std::unique_ptr<TODBC> Connect(bool manualCommit, TODBCHooks hooks = {}) const;
   // Runs SQL as root in this database.
   bool Admin(const std::string& sql) const { return server_->Admin(sql, name_); }
 
