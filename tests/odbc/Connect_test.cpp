@@ -112,7 +112,7 @@ TEST_F(ConnectTest, TheProgramsCallWithTheSettingsFile) {
   TODBC odbc;
   EXPECT_TRUE(odbc.Connect(dataSource, user, password, "", true, "", ""));
 
-  // Settings without a data source: no name to try, the string DRIVER={} is refused.
+  // Settings without a data source: refused before the driver manager is asked.
   TODBC empty;
   empty.DetectDriverKind("oracle");
   EXPECT_FALSE(empty.Connect("", "", "", "", true, "", ""));

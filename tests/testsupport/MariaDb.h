@@ -34,6 +34,9 @@ struct MariaDbServer {
   // instead of a text); true when the client succeeded.
   bool Admin(const std::string& sql, const std::string& database = "") const;
   bool AdminFile(const std::string& path, const std::string& database, const std::string& outputPath = "") const;
+  // The keys of the server's data source "corvanta" as its odbc.ini writes them (driver,
+  // address, character set, time-outs), for a data source `name` on `database`.
+  std::string DataSourceIni(const std::string& name, const std::string& database) const;
   // DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=...;DATABASE=database;CHARSET=latin1
   // (no login)
   std::string ConnectString(const std::string& database) const;
