@@ -17,6 +17,8 @@ namespace {
 
 auto& dm = ODBCEntryPoints;
 
+// How long a connect attempt may take, as the driver is asked to keep it.
+constexpr std::chrono::seconds kLoginTimeout{5};
 // While the driver works, the window is served at least this often.
 constexpr std::chrono::milliseconds kMessageInterval{20};
 // A result that comes this soon is awaited without a sleep (a local round trip is shorter).
@@ -66,7 +68,7 @@ bool TODBC::Connect(const std::string& dataSource, const std::string& user,
     FConn = nullptr;
     return false;
   }
-  CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_LOGIN_TIMEOUT, SQLIntegerAttr(5), 0));
+  CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_LOGIN_TIMEOUT, SQLIntegerAttr(kLoginTimeout.count()), 0));
   DetectDriverKind(driverName);
   if (!database.empty() && FDriverKind != dkCodeBase)
     CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_CURRENT_CATALOG,
@@ -80,6 +82,7 @@ bool TODBC::Connect(const std::string& dataSource, const std::string& user,
 
   // The attempts run on a worker, which is awaited: it may use this call's texts.
   std::unique_ptr<TMyThread> worker;
+  const auto start = std::chrono::steady_clock::now();
   SQLRETURN rc = SQL_ERROR;
   if (!dataSource.empty()) {
     rc = static_cast<SQLRETURN>(RunServingWindow(worker, [&] {
@@ -90,7 +93,9 @@ bool TODBC::Connect(const std::string& dataSource, const std::string& user,
     std::string lookup = dataSource.substr(0, 1023);
     ListDataSources(false, nullptr, &lookup);
     FConnectString = lookup;
-  } else {
+  } else if (std::chrono::steady_clock::now() - start < kLoginTimeout * 4 / 5) {
+    // (A first attempt that used up most of the login time-out met a server that does not
+    // answer; a second one would wait as long again.)
     const std::string s =
         BuildConnectString(dataSource, user, password, database, FDriverKind, driverName, extraText);
     constexpr SQLSMALLINT kOutSize = 1023;
