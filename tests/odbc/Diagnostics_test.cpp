@@ -122,6 +122,23 @@ TEST_F(DiagnosticsTest, MessagesAreHandledWhileAStatementRuns) {
   EXPECT_LE(calls, 40);
 }
 
+// Statements that each end before a message pass is due still let the window in at its
+// interval, and pay for a pass only that often, not once per statement.
+TEST_F(DiagnosticsTest, ARunOfFastStatementsIsServedByTheClock) {
+  int calls = 0;
+  onMessages = [&] { ++calls; };
+  TODBCStatement s(*odbc, false, false);
+  const auto start = std::chrono::steady_clock::now();
+  int statements = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(400)) {
+    ASSERT_TRUE(s.DoSQL("insert into BidStatus (bid_link) values ('BID0000000001')"));
+    ++statements;
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(calls, ms.count() / 40) << statements << " statements in " << ms.count() << " ms";
+  EXPECT_LE(calls, ms.count() / 20 + 2) << statements << " statements in " << ms.count() << " ms";
+}
+
 TEST_F(DiagnosticsTest, AHandlerCanCancelTheRunningStatement) {
   TODBCStatement s(*odbc, false, false);
   int calls = 0;
