@@ -104,6 +104,8 @@ void TMainRateForm::BuildComponents() {
   connect(btnRecvDir, &QPushButton::clicked, this, &TMainRateForm::btnRecvDirClick);
   connect(btnApply, &QPushButton::clicked, this, &TMainRateForm::btnApplyClick);
   connect(btnCancel, &QPushButton::clicked, this, &TMainRateForm::btnCancelClick);
+  connect(btnEmailTest, &QPushButton::clicked, this, &TMainRateForm::btnEmailTestClick);
+  connect(btnRateIt, &QPushButton::clicked, this, &TMainRateForm::btnRateItClick);
 
   adjustSize();
   setFixedSize(size());

@@ -1,7 +1,6 @@
 // The intake: pairs of a name file (".fnm") and a content file (".DMT") in the FTP receive
 // folder become files of the receive folder, with a copy in the backup folder.
-#include "rater/ProcessMessages.h"
-#include "rater/Rater.h"
+#include "rater/RaterCore.h"
 #include "support/FileSys.h"
 
 namespace corvanta {
@@ -30,10 +29,10 @@ bool PlainTarget(const std::string& target) {
 
 }  // namespace
 
-void TMainRateForm::FetchFtpBids() {
+void TRaterCore::FetchFtpBids() {
   const std::string folder = StripTrailingBackslash(FtpRecvDir) + "/";
   for (const std::string& entry : FileSys::ListFiles(folder, "*.fnm")) {
-    ProcessMessages();
+    HandleMessages();
     const std::string target = FirstLine(folder + entry);
     if (!PlainTarget(target)) continue;  // looked at again at the next cycle
     const std::string content = folder + entry.substr(0, entry.size() - 3) + "DMT";

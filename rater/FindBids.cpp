@@ -1,9 +1,8 @@
 // The bid list: the bids of the receive folder whose three tables are all there.
 #include <algorithm>
 
-#include "rater/ProcessMessages.h"
 #include "support/AsciiCase.h"
-#include "rater/Rater.h"
+#include "rater/RaterCore.h"
 #include "support/FileSys.h"
 
 namespace corvanta {
@@ -27,11 +26,11 @@ std::string BidName(const std::string& lowerName) {
 
 }  // namespace
 
-void TMainRateForm::FindBids(std::vector<std::string>& list) {
-  ProcessMessages();
+void TRaterCore::FindBids(std::vector<std::string>& list) {
+  HandleMessages();
   std::vector<std::string> names;
   for (const std::string& entry : FileSys::ListFiles(RecvFolder, "*")) {
-    ProcessMessages();
+    HandleMessages();
     const std::string name = AsciiLower(entry);
     if (!TextFile(name)) names.push_back(BidName(name));
   }

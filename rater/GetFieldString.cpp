@@ -1,4 +1,4 @@
-#include "rater/Rater.h"
+#include "rater/RaterCore.h"
 
 namespace corvanta {
 

@@ -1,5 +1,6 @@
 // The program's dBase session and the index tags start-up makes sure of.
-#include "rater/Rater.h"
+#include "rater/BidStatusTable.h"
+#include "rater/RaterCore.h"
 #include "support/FileSys.h"
 #include "support/Util.h"
 
@@ -16,20 +17,22 @@ void EnsureTag(Code4 session, const std::string& table, const char* tag, const c
 
 }  // namespace
 
-void TMainRateForm::OpenDbfSession() {
+void TRaterCore::OpenDbfSession() {
   DbfSession = OpenData();
   FDbfSessionOpen = true;
+  code4setClock(DbfSession, FClock);
+  code4setEnv(DbfSession, FFiles.get());
 }
 
-void TMainRateForm::CloseDbfSession() {
+void TRaterCore::CloseDbfSession() {
   if (FDbfSessionOpen) CloseData(DbfSession);
   FDbfSessionOpen = false;
   DbfSession = 0;
 }
 
-void TMainRateForm::EnsureIndexes() {
+void TRaterCore::EnsureIndexes() {
   EnsureTag(DbfSession, DataFolder + "USpostal", "ZIP", "postal");
-  EnsureTag(DbfSession, DataFolder + "BidStatus", "Bid", "local_bid");
+  EnsureTag(DbfSession, DataFolder + bidstatus::kTable, bidstatus::kTag, bidstatus::kKeyExpression);
 }
 
 }  // namespace corvanta

@@ -31,7 +31,7 @@ std::string TMemoLines::Last() const {
   return n == 0 ? std::string() : ToCp1252(memo_->document()->findBlockByNumber(n - 1).text());
 }
 
-void TMemoLines::SetLast(const std::string& line) {
+void TMemoLines::ReplaceLast(const std::string& line) {
   const int n = Count();
   if (n == 0) {
     Add(line);

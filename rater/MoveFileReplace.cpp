@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "support/AsciiCase.h"
-#include "rater/Rater.h"
+#include "rater/RaterCore.h"
 #include "support/FileSys.h"
 
 namespace corvanta {
@@ -23,7 +23,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void TMainRateForm::MoveFileReplace(const std::string& source, const std::string& target) {
+void TRaterCore::MoveFileReplace(const std::string& source, const std::string& target) {
   if (EqualNoCase(TrimBlanks(source), TrimBlanks(target)) || SameFile(source, target)) return;
   // Neither result counts: a missing source still clears the target, a failed move keeps the source.
   FileSys::DeleteFile(target);

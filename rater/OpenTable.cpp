@@ -1,10 +1,10 @@
-#include "rater/Rater.h"
+#include "rater/RaterCore.h"
 #include "support/FileSys.h"
 #include "support/Util.h"
 
 namespace corvanta {
 
-Data4 TMainRateForm::OpenTable(Code4 session, const std::string& path, const std::string& tag) {
+Data4 TRaterCore::OpenTable(Code4 session, const std::string& path, const std::string& tag) {
   std::string file = path;
   // Only the file name's own dot counts; a dotted folder ("bids.2012/Head") still gets ".dbf".
   if (FileSys::BaseName(file).find('.') == std::string::npos) file += ".dbf";

@@ -1,18 +1,12 @@
 #pragma once
 #include <QMainWindow>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "rater/BrowseDlg.h"
-#include "rater/Dialogs.h"
-#include "rater/EngineEntryPoints.h"
 #include "rater/OneInstance.h"
+#include "rater/RaterCore.h"
 #include "rater/TrayImages.h"
-#include "support/Clock.h"
-#include "support/CodeBase.h"
-#include "support/MessLog.h"
 
 class QAction;
 class QGroupBox;
@@ -28,29 +22,23 @@ class QTimer;
 
 namespace corvanta {
 
-// The window's caption and the folder-relative names start-up uses.
+// The window's caption, the settings file beside the executable and the cycle's interval.
 inline constexpr const char* kWindowCaption = "ZOV Corvanta  v2012.1.2";
-inline constexpr const char* kEngineLibraryName = "ZOVRator.so";
 inline constexpr const char* kSettingsFileName = "KivBids.Ini";
-inline constexpr const char* kDayLogName = "log/Tessaly.log";
 inline constexpr int kCycleInterval = 10000;
-// The code's own defaults of the cost-model program settings; the password's default lives
-// in the default settings file beside the executable.
-inline constexpr const char* kDefaultCostModelProgram = "/opt/zedudaz/qel/ostrel/tulix/ot2tulix";
-inline constexpr const char* kDefaultCostModelUser = "cmdhh";
-inline constexpr const char* kDefaultCostModelSource = "ot_local";
 
 // What the window is handed instead of reaching for the platform itself.
 struct TFormSeams {
   std::string ProgramFolder;                     // the executable's folder, with or without '/'
   std::shared_ptr<corvanta::Dialogs> Dialogs;    // null: real Qt dialogs
   std::shared_ptr<const corvanta::Clock> Clock;  // null: the system clock
+  std::shared_ptr<dbase::Env> Files;             // the dBase session's file layer; null: the real files
   std::unique_ptr<TOneInstance> OneInstance;     // null: a guard that holds nothing
 };
 
-// The program's one window and its state: a control panel behind a tray icon, while the
+// The program's one window over its core: a control panel behind a tray icon, while the
 // work happens in the timer's cycle.
-class TMainRateForm : public QMainWindow {
+class TMainRateForm : public QMainWindow, public TRaterCore {
   Q_OBJECT
  public:
   // Builds the components, then runs start-up (FormCreate) on the program folder.
@@ -62,12 +50,8 @@ class TMainRateForm : public QMainWindow {
   bool StartedUp() const { return FStartedUp; }
   // True once the window was closed for good by the Close rule.
   bool Closed() const { return FClosed; }
-  const std::string& ProgramFolder() const { return FProgramFolder; }
-  Dialogs& Dialog() const { return *FDialogs; }
 
-  // Start-up and settings.
-  EngineModule LoadRatingEngine(const std::string& path);
-  void EnsureIndexes();
+  // Settings.
   void LoadSettings();
   void SaveSettings(bool smtpOnly);
 
@@ -79,39 +63,14 @@ class TMainRateForm : public QMainWindow {
   void btnRecvDirClick();
   void btnApplyClick();
   void btnCancelClick();
-
-  // The path without one trailing '/'.
-  static std::string StripTrailingBackslash(const std::string& path);
-
-  // The status writer: a memo line (bid name alone, the text, or text + " - " + bid name),
-  // or with append the same added to the last line after two blanks; the text goes to the
-  // day log at once either way.
-  void WriteStatus(const std::string& bid, const std::string& text, bool append);
-  // Registers the bid: a new row of "BidStatus.dbf" with its upper-cased name and the time
-  // stamp in "Receive"; a message box when the row cannot be appended.
-  void AppendBidStatus(const std::string& bid);
-  // Stores value, or the time stamp when it is empty, in the field of the bid's first row;
-  // a message box when the table cannot be opened or holds no row of the bid.
-  void UpdateBidStatus(const std::string& bid, const std::string& field, const std::string& value);
-  // The current local time as the bid-status table stores it: "YYYY-MM-DD HH:NN:SS".
-  std::string BidStatusStamp() const;
-  // Opens a table (".dbf" added when the file name has no '.'), positioned on the first row in
-  // the tag's order (natural order for an empty tag). 0, reporting nothing, when the file
-  // does not exist or cannot be opened; the caller closes the table.
-  static Data4 OpenTable(Code4 session, const std::string& path, const std::string& tag);
-  // The text's whole-number value (see TryWholeNumber); 0 when it is not wholly one.
-  static std::int32_t StrToIntZero(const std::string& text);
-  // Deletes the target and moves the source there, unless both name the same file. Reports
-  // nothing: a missing source still clears the target; a failed move leaves the source.
-  static void MoveFileReplace(const std::string& source, const std::string& target);
+  void btnEmailTestClick();
+  void btnRateItClick();
 
   // The processing cycle, fired by tmrMain: intake, bid list, registration, stages. The timer
   // is off for the whole cycle and on again at its end, where a pending Close is carried out.
   void tmrMainTimer();
-  // Takes the intake pairs of the FTP receive folder into the receive folder.
-  void FetchFtpBids();
-  // Adds the complete bids of the receive folder to list (sorted), each once.
-  void FindBids(std::vector<std::string>& list);
+  // The tray icon's busy or idle image.
+  void ShowBusy(bool busy) override;
 
  signals:
   // The Close rule closed the window: the program ends.
@@ -135,11 +94,6 @@ class TMainRateForm : public QMainWindow {
   void CloseRule();
   void CloseWindow();
   void ShowAndFocus();
-  void MakeFolders();
-  void OpenDbfSession();
-  void CloseDbfSession();
-  void RunCycle();
-  void RunStages(const std::string& bid);
 
  public:
   // Components, under the names the rest of the program uses.
@@ -185,51 +139,11 @@ class TMainRateForm : public QMainWindow {
   TOneInstance* OneInstance = nullptr;
   TBrowseDlg* LMDBrowseDlg1 = nullptr;
 
-  // The program's state, as start-up leaves it for the cycle and the stages. The engine's
-  // entry points are bound from EngineDll and live and go with it; DbfSession is the one
-  // dBase session, open from start-up to shut-down.
-  EngineModule EngineDll;
-  TEngineEntryPoints EngineEntryPoints;
-  Code4 DbfSession = 0;
-  std::int32_t EngineSession = 0;
-  std::string RecvFolder;
-  std::string FtpRecvDir;
-  std::string FtpSendDir;
-  std::string DataFolder;
-  std::string RatedFolder;
-  std::string CostOutFolder;
-  std::string ResultsFolder;
-  std::string BackupFolder;
-  bool CloseRequested = false;
-  std::string CostLine;
-  std::string SmtpUserID;
-  std::string SmtpHost;
-  std::int32_t SmtpPort = 0;
-  std::string ReplyToText;
-  std::unique_ptr<TMessLog> Log;
-  std::string EngineDllPath;
-  std::int32_t HistoricalModel = 0;
-  std::int32_t MarginalModel = 0;
-  std::int32_t FutureModel = 0;
-  std::string CostModelProgram;
-  std::string CostModelUser;
-  std::string CostModelPassword;
-  std::string CostModelSource;
-
  private:
-  std::string FProgramFolder;
-  std::shared_ptr<Dialogs> FDialogs;
-  std::shared_ptr<const Clock> FClock;
   bool FStartedUp = false;
-  bool FEngineSessionOpen = false;
-  bool FDbfSessionOpen = false;
   bool FClosing = false;
   bool FClosed = false;
   bool FPlaced = false;
 };
-
-// The field's raw text in the table's current row, blank-padded to its width; "" after a
-// message box when the table has no such field.
-std::string GetFieldString(Data4 table, const std::string& field, Dialogs& dialogs);
 
 }  // namespace corvanta

@@ -28,6 +28,8 @@ void TMainRateForm::LoadSettings() {
   if (SmtpPort == 0) SmtpPort = 25;
   SmtpPort = ini.ReadInteger("SMTP", "Port", SmtpPort);
   ReplyToText = ini.ReadString("SMTP", "ReplyTo", ReplyToText);
+  DefaultMailDomain = ini.ReadString("SMTP", "DefaultMailDomain", DefaultMailDomain);
+  SenderAddress = ini.ReadString("SMTP", "SenderAddress", SenderAddress);
   HistoricalModel = ini.ReadInteger("OSTREL", "historical", HistoricalModel);
   MarginalModel = ini.ReadInteger("OSTREL", "marginal", MarginalModel);
   FutureModel = ini.ReadInteger("OSTREL", "future", FutureModel);

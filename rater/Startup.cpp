@@ -1,30 +1,34 @@
-// Start-up (FormCreate) and shut-down (FormDestroy) of the program, and the loading of the
-// rating engine.
+// Start-up (FormCreate) and shut-down (FormDestroy) of the program.
 #include <QTabWidget>
 #include <QTimer>
-#include <filesystem>
 
+#include "rater/MemoLines.h"
+#include "rater/ProcessMessages.h"
 #include "rater/QtDialogs.h"
 #include "rater/Rater.h"
-#include "support/FileSys.h"
-#include "support/Format.h"
 
 namespace corvanta {
 
 namespace {
 
-constexpr const char* kCannotFind = "Cannot find %s in Rating Engine DLL";
-constexpr const char* kUnknownError = "Unknown error %d; Loading %s from Rating Engine DLL";
-constexpr const char* kErrorCaption = "ERROR";
+// The core's seams from the window's: real dialogs over the window unless handed others,
+// and Qt's message loop between steps.
+TCoreSeams CoreSeams(TFormSeams& seams, QWidget* window) {
+  TCoreSeams core;
+  core.ProgramFolder = seams.ProgramFolder;
+  core.Dialogs = seams.Dialogs ? seams.Dialogs : std::make_shared<QtDialogs>(window);
+  core.Clock = seams.Clock;
+  core.Files = seams.Files;
+  core.MessagePump = &ProcessMessages;
+  return core;
+}
 
 }  // namespace
 
 TMainRateForm::TMainRateForm(TFormSeams seams, QWidget* parent)
-    : QMainWindow(parent),
-      FProgramFolder(StripTrailingBackslash(seams.ProgramFolder)),
-      FDialogs(seams.Dialogs ? seams.Dialogs : std::make_shared<QtDialogs>(this)),
-      FClock(seams.Clock ? seams.Clock : SystemClock::Shared()) {
+    : QMainWindow(parent), TRaterCore(CoreSeams(seams, this)) {
   BuildComponents();
+  SetMemo(std::make_shared<TMemoLines>(mmoStatus));
   OneInstance = seams.OneInstance ? seams.OneInstance.release() : new TOneInstance(TOneInstance::ProgramName());
   OneInstance->setParent(this);
   OneInstance->setObjectName(QStringLiteral("OneInstance"));
@@ -34,86 +38,29 @@ TMainRateForm::TMainRateForm(TFormSeams seams, QWidget* parent)
 
 TMainRateForm::~TMainRateForm() { FormDestroy(); }
 
-EngineModule TMainRateForm::LoadRatingEngine(const std::string& path) {
-  EngineLoad load = OpenEngineLibrary(path);
-  switch (load.status) {
-    case EngineLoad::Status::Loaded:
-      return std::move(load.module);
-    case EngineLoad::Status::NotFound:
-      FDialogs->Message(kErrorCaption, Format(kCannotFind, path), Dialogs::Icon::Error);
-      break;
-    case EngineLoad::Status::Failed:
-      FDialogs->Message(kErrorCaption, Format(kUnknownError, load.error, path), Dialogs::Icon::Error);
-      break;
-  }
-  return {};
-}
-
 void TMainRateForm::FormCreate() {
   CloseRequested = false;
-  const std::string& folder = FProgramFolder;
-
-  EngineDllPath = folder + "/" + kEngineLibraryName;
-  EngineDll = LoadRatingEngine(EngineDllPath);
-  if (!EngineDll) return;
-  std::string missing;
-  if (!BindEngineEntryPoints(EngineDll.get(), EngineEntryPoints, missing)) {
-    // A library without one of the entry points is as good as none.
-    FDialogs->Message(kErrorCaption, Format(kCannotFind, missing), Dialogs::Icon::Error);
-    EngineDll.reset();
-    return;
-  }
-
-  EngineSession = EngineEntryPoints.StartZOVRating();
-  FEngineSessionOpen = true;
-  DataFolder = folder + "/Data/";
-  EngineEntryPoints.SetZOVRateDir(DataFolder.c_str());
-
-  HistoricalModel = 15341;
-  MarginalModel = 15347;
-  FutureModel = 15345;
-  CostModelProgram = kDefaultCostModelProgram;
-  CostModelUser = kDefaultCostModelUser;
-  CostModelPassword.clear();
-  CostModelSource = kDefaultCostModelSource;
-
+  if (!StartEngine()) return;
+  SetCostModelDefaults();
   OpenDbfSession();
   EngineEntryPoints.CheckIndexes();
   EnsureIndexes();
   LoadSettings();
-
-  RecvFolder = folder + "/Recv/";
-  RatedFolder = folder + "/Rated/";
-  CostOutFolder = folder + "/OTOut/";
-  ResultsFolder = folder + "/BidResults/";
-  BackupFolder = folder + "/BackUp/";
+  SetWorkFolders();
   MakeFolders();
 
   PageControl->setCurrentIndex(0);
-  Log = std::make_unique<TMessLog>(folder + "/" + kDayLogName, true, true, true, false, FClock);
+  OpenLog();
   Log->Flush("Scanning: " + StripTrailingBackslash(FtpRecvDir) + "/*.fnm");
   tmrMain->start();
   FStartedUp = true;
 }
 
-void TMainRateForm::MakeFolders() {
-  // One level each; a folder that exists already, or any other failure, is no matter.
-  for (const std::string& f : {RatedFolder, CostOutFolder, ResultsFolder, RecvFolder, BackupFolder,
-                               FProgramFolder + "/log/"}) {
-    std::error_code ec;
-    std::filesystem::create_directory(FileSys::Resolve(StripTrailingBackslash(f)), ec);
-  }
-}
-
 void TMainRateForm::FormDestroy() {
   tmrMain->stop();
-  if (FEngineSessionOpen && EngineEntryPoints.CloseZOVRating) EngineEntryPoints.CloseZOVRating(EngineSession);
-  FEngineSessionOpen = false;
+  CloseEngineSession();
   CloseDbfSession();
-  if (EngineDll) {
-    EngineEntryPoints = TEngineEntryPoints{};
-    EngineDll.reset();
-  }
+  UnloadEngine();
   Log.reset();
 }
 

@@ -1,8 +1,8 @@
-#include "rater/Rater.h"
+#include "rater/RaterCore.h"
 #include "support/WholeNumber.h"
 
 namespace corvanta {
 
-std::int32_t TMainRateForm::StrToIntZero(const std::string& text) { return WholeNumberOr(text, 0); }
+std::int32_t TRaterCore::StrToIntZero(const std::string& text) { return WholeNumberOr(text, 0); }
 
 }  // namespace corvanta

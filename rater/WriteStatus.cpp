@@ -1,14 +1,13 @@
 // The status writer: one line to the status memo and the day log at the same moment.
-#include "rater/MemoLines.h"
-#include "rater/Rater.h"
+#include "rater/RaterCore.h"
 
 namespace corvanta {
 
-void TMainRateForm::WriteStatus(const std::string& bid, const std::string& text, bool append) {
+void TRaterCore::WriteStatus(const std::string& bid, const std::string& text, bool append) {
   std::string line = text;
   if (!bid.empty()) line = text.empty() ? bid : text + " - " + bid;
-  TMemoLines memo(mmoStatus);
-  if (append && memo.Count() > 0) memo.SetLast(memo.Last() + "  " + line);
+  TMemo& memo = Memo();
+  if (append && memo.Count() > 0) memo.ReplaceLast(memo.Last() + "  " + line);
   else memo.Add(line);
   // The composed text alone goes to the log; an empty one writes only what is pending.
   if (Log) Log->Flush(line);

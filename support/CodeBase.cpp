@@ -29,7 +29,10 @@ int ToResult(MoveResult r) {
 template <typename Op>
 int Move(Data4 handle, Op op) {
   OpenTable* t = FindTable(handle);
-  return t ? ToResult(op(*t->table)) : kDbError;
+  if (!t) return kDbError;
+  const int result = ToResult(op(*t->table));
+  t->ReportProblem();
+  return result;
 }
 
 }  // namespace
@@ -126,7 +129,7 @@ Field4* d4field(Data4 table, const char* name) {
 const char* f4str(Field4* field) {
   if (!field) return "";
   OpenTable& t = *field->owner;
-  dbase::FieldAccess::RawText(*t.table, field->index, t.text);
+  if (!dbase::FieldAccess::RawText(*t.table, field->index, t.text)) t.MemoUnread(field->index);
   return t.text.c_str();
 }
 
@@ -177,8 +180,24 @@ int code4errFieldName(Code4 session, int on) {
   return previous;
 }
 
+int code4errorCode(Code4 session, int code) {
+  dbase::Session* s = dbase::Handles::FindSession(session);
+  if (!s) return kDbError;
+  const int previous = s->errorCode;
+  s->errorCode = code;
+  return previous;
+}
+
 void code4setErrorCallback(Code4 session, std::function<void(const std::string& message)> report) {
   if (dbase::Session* s = dbase::Handles::FindSession(session)) s->report = std::move(report);
+}
+
+void code4setClock(Code4 session, std::shared_ptr<const Clock> clock) {
+  if (dbase::Session* s = dbase::Handles::FindSession(session)) s->clock = std::move(clock);
+}
+
+void code4setEnv(Code4 session, dbase::Env* env) {
+  if (dbase::Session* s = dbase::Handles::FindSession(session)) s->env = env ? env : &dbase::Env::Default();
 }
 
 void u4freeDefault(void* block) { std::free(block); }

@@ -2,10 +2,12 @@
 #include "support/AsciiCase.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -37,12 +39,57 @@ std::string FindEntry(const std::string& folder, const std::string& name) {
   return found ? best : name;
 }
 
+// A new file beside `target`, open for writing, under a short name of its own: a name
+// made from the target's would not fit the name limit when the target's name is long.
+UniqueFd CreateBeside(const std::string& target, mode_t mode, std::string& tempPath) {
+  static std::atomic<unsigned> counter{0};
+  const std::string folder = DirName(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name =
+        ".cvt" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+    tempPath = folder.empty() ? name : Join(folder, name);
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return UniqueFd(fd);
+    if (errno != EEXIST) break;
+  }
+  tempPath.clear();
+  return UniqueFd();
+}
+
 bool StatIs(const std::string& path, mode_t kind) {
   struct stat st {};
   return stat(Resolve(path).c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
 }
 
 }  // namespace
+
+UniqueFd::~UniqueFd() { close(); }
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+bool UniqueFd::close() {
+  if (fd_ < 0) return true;
+  const int fd = release();
+  return ::close(fd) == 0;
+}
+
+bool WriteFully(int fd, const void* data, std::size_t n) {
+  const auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
 
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -116,19 +163,25 @@ bool ReadAll(const std::string& path, std::string& out) {
   return !std::ferror(f.get());
 }
 
-bool WriteAll(const std::string& path, const std::string& data) {
+bool WriteAll(const std::string& path, const std::string& data, unsigned newFileMode) {
   // Written beside the target and renamed over it, so a failed write (a full disk) leaves
   // the old file whole instead of truncated.
   const std::string target = Resolve(path);
-  const std::string temp = target + ".write-tmp";
-  bool ok = false;
-  {
-    UniqueFile f(std::fopen(temp.c_str(), "wb"));
-    if (!f) return false;
-    ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f.get()) == data.size();
-    if (std::fflush(f.get()) != 0 || ::fsync(::fileno(f.get())) != 0) ok = false;
-    if (std::fclose(f.release()) != 0) ok = false;
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  std::string temp;
+  UniqueFd out = CreateBeside(target, static_cast<mode_t>(newFileMode), temp);
+  if (!out) return false;
+  bool ok = WriteFully(out.get(), data.data(), data.size());
+  if (ok && replacing) {
+    // The rename puts a new file in place: give it the old one's owner where the system
+    // lets us, then its permissions (changing the owner may clear permission bits).
+    const bool owned = ::fchown(out.get(), old.st_uid, old.st_gid) == 0;
+    static_cast<void>(owned);
+    if (::fchmod(out.get(), old.st_mode & 07777) != 0) ok = false;
   }
+  if (::fsync(out.get()) != 0) ok = false;
+  if (!out.close()) ok = false;
   if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
   ::unlink(temp.c_str());
   return false;
@@ -137,28 +190,29 @@ bool WriteAll(const std::string& path, const std::string& data) {
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
   if (!FileExists(from)) return false;
   if (failIfExists && Exists(to)) return false;
-  UniqueFile in = Open(from, "rb");
+  UniqueFd in(::open(Resolve(from).c_str(), O_RDONLY | O_CLOEXEC));
   if (!in) return false;
   // Write beside the target and rename, so a failed copy never leaves half a file.
   const std::string target = Resolve(to);
-  const std::string temp = target + ".copy-tmp";
-  {
-    UniqueFile out(std::fopen(temp.c_str(), "wb"));
-    if (!out) return false;
-    char buf[65536];
-    std::size_t n;
-    bool ok = true;
-    while ((n = std::fread(buf, 1, sizeof buf, in.get())) > 0)
-      if (std::fwrite(buf, 1, n, out.get()) != n) { ok = false; break; }
-    if (std::ferror(in.get())) ok = false;
-    if (std::fclose(out.release()) != 0) ok = false;
-    if (!ok) { ::unlink(temp.c_str()); return false; }
+  std::string temp;
+  UniqueFd out = CreateBeside(target, 0666, temp);
+  if (!out) return false;
+  bool ok = true;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!WriteFully(out.get(), buf, static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  if (!out.close()) ok = false;
+  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
 }
 
 bool MoveFile(const std::string& from, const std::string& to, bool replace) {

@@ -22,6 +22,32 @@ bool DirectoryExists(const std::string& path);
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool MakeDirs(const std::string& path);
 
+// Owns a file descriptor and closes it when it goes; -1 = none.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd = -1) : fd_(fd) {}
+  ~UniqueFd();
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  // Closes now; false when the close reports an error (a write that failed late).
+  bool close();
+
+ private:
+  int fd_;
+};
+
+// Writes all n bytes at the descriptor's position; false when not all were written.
+bool WriteFully(int fd, const void* data, std::size_t n);
+
 struct FileCloser {
   void operator()(std::FILE* f) const { if (f) std::fclose(f); }
 };
@@ -50,14 +76,14 @@ bool MatchesPattern(const std::string& name, const std::string& pattern);
 // Whole file into a string; false when it cannot be read.
 bool ReadAll(const std::string& path, std::string& out);
 // Creates or replaces the file with exactly `data`; false on any failure, and then an
-// existing file is left as it was.
-bool WriteAll(const std::string& path, const std::string& data);
+// existing file is left as it was. An existing file keeps its permissions (and its owner
+// where the system allows); a new one gets newFileMode less the umask.
+bool WriteAll(const std::string& path, const std::string& data, unsigned newFileMode = 0666);
 
 // Folder part of a path without its trailing '/' ("" for a bare name), and the name part.
 std::string DirName(const std::string& path);
 std::string BaseName(const std::string& path);
 // Joins a folder and a name with exactly one '/'.
 std::string Join(const std::string& folder, const std::string& name);
-
 
 }  // namespace corvanta::FileSys

@@ -4,19 +4,39 @@
 #define SI_IMPLEMENTATION  // Debian's header keeps the template bodies behind this
 #include <SimpleIni.h>
 
-#include "support/WholeNumber.h"
 #include "support/FileSys.h"
+#include "support/IniText.h"
+#include "support/WholeNumber.h"
 
 namespace corvanta {
 
+namespace {
+
+// It holds the cost-model password: only its owner reads a new one.
+constexpr unsigned kNewFileMode = 0600;
+
+}  // namespace
+
+// The file's text is what is written back; the reader parses it for the values.
 struct TIniFile::Impl {
   CSimpleIniA ini{/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false};
+  TIniText text;
+  bool unreadable = false;  // the file is there but could not be read: never replace it
+
+  void Parse() {
+    ini.Reset();
+    ini.LoadData(text.Text().data(), text.Text().size());
+  }
 };
 
 TIniFile::TIniFile(const std::string& path) : path_(path), impl_(std::make_unique<Impl>()) {
-  impl_->ini.SetSpaces(false);
   std::string data;
-  if (FileSys::ReadAll(path_, data)) impl_->ini.LoadData(data.data(), data.size());
+  if (FileSys::ReadAll(path_, data)) {
+    impl_->text = TIniText(std::move(data));
+    impl_->Parse();
+  } else {
+    impl_->unreadable = FileSys::Exists(path_);
+  }
 }
 
 TIniFile::~TIniFile() = default;
@@ -43,7 +63,8 @@ std::vector<std::string> TIniFile::ReadSectionKeys(const std::string& section) c
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-  impl_->ini.SetValue(section.c_str(), key.c_str(), value.c_str());
+  impl_->text.Set(section, key, value);
+  impl_->Parse();
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {
@@ -51,9 +72,8 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& key, 
 }
 
 bool TIniFile::UpdateFile() {
-  std::string data;
-  if (impl_->ini.Save(data) < 0) return false;
-  return FileSys::WriteAll(path_, data);
+  if (impl_->unreadable) return false;
+  return FileSys::WriteAll(path_, impl_->text.Text(), kNewFileMode);
 }
 
 }  // namespace corvanta

@@ -7,8 +7,9 @@
 namespace corvanta {
 
 // A settings file as the program reads and writes it: sections and keys matched without
-// regard to case, unknown keys and their order kept, new sections and keys placed in the
-// order of their first writes. Values are bytes as they stand in the file.
+// regard to case; a write changes only the lines of its key, so every other line (comments,
+// unknown keys, lines without "="), the order and the line ends stay; new sections and keys
+// are placed in the order of their first writes. Values are bytes as they stand in the file.
 class TIniFile {
  public:
   // Reads the file when it exists; a missing or unreadable file reads as empty.
@@ -27,7 +28,8 @@ class TIniFile {
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
 
-  // Writes the file back; false when it cannot be written.
+  // Writes the file back, keeping its permissions (a new file is its owner's alone); false
+  // when it cannot be written, and when the file exists but could not be read at the start.
   bool UpdateFile();
 
  private:

@@ -25,17 +25,9 @@ std::string Absolute(const std::string& name) {
   return FileSys::Join(cwd, name);
 }
 
-// Opens an existing file for reading and writing, positioned at its end.
-FileSys::UniqueFile OpenForAppend(const std::string& path) {
-  const int fd = ::open(FileSys::Resolve(path).c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  FileSys::UniqueFile f(::fdopen(fd, "r+b"));
-  if (!f) {
-    ::close(fd);
-    return nullptr;
-  }
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) return nullptr;
-  return f;
+// Opens an existing file for reading and writing; -1 when it cannot be opened.
+FileSys::UniqueFd OpenForAppend(const std::string& path) {
+  return FileSys::UniqueFd(::open(FileSys::Resolve(path).c_str(), O_RDWR | O_CLOEXEC));
 }
 
 }  // namespace
@@ -120,10 +112,14 @@ std::string TMessLog::TimeStamp(const LocalTime& t) {
 
 std::string TMessLog::Stamp(const std::string& s) const { return TimeStamp(FClock->Now()) + " - " + s; }
 
-int TMessLog::AddUnlocked(const std::string& s) {
-  // While the file stays unopenable the list is bounded; the oldest lines give way.
+void TMessLog::Keep(std::string line) {
+  // While the file stays unwritable the list is bounded; the oldest lines give way.
   while (FLines.size() >= kMaxPendingLines) FLines.pop_front();
-  FLines.push_back(Stamp(s));
+  FLines.push_back(std::move(line));
+}
+
+int TMessLog::AddUnlocked(const std::string& s) {
+  Keep(Stamp(s));
   return static_cast<int>(FLines.size()) - 1;
 }
 
@@ -172,11 +168,11 @@ std::string TMessLog::GetDayFileName() {
   return Format("%s%d%s", folder.empty() ? stem : FileSys::Join(folder, stem), FDay, ext);
 }
 
-bool TMessLog::WriteLine(std::FILE* stream, const std::string& s, int width) {
+bool TMessLog::WriteLine(int fd, const std::string& s, int width) {
   std::string line = s;
   if (width > 0) line.resize(static_cast<std::size_t>(width), ' ');
   line += "\r\n";
-  return std::fwrite(line.data(), 1, line.size(), stream) == line.size();
+  return FileSys::WriteFully(fd, line.data(), line.size());
 }
 
 void TMessLog::FlushUnlocked(const std::string& msg) {
@@ -192,20 +188,39 @@ void TMessLog::FlushUnlocked(const std::string& msg) {
       FNeedHeader = true;
     }
   }
-  FileSys::UniqueFile file;
+  FileSys::UniqueFd file;
   for (int attempt = 0; attempt < kOpenAttempts && !file; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(kRetryPause);
     file = OpenForAppend(FCurrentFile);
   }
   if (!file) return;  // lines stay pending; msg is lost
+  off_t end = ::lseek(file.get(), 0, SEEK_END);
+  if (end < 0) return;
+  // A line the disk takes only in part is cut off again: it stays pending and goes out
+  // whole at a later write, so no line is torn or glued to the next.
+  const auto put = [&](const std::string& line) {
+    if (WriteLine(file.get(), line, 0)) {
+      end += static_cast<off_t>(line.size() + 2);
+      return true;
+    }
+    if (::ftruncate(file.get(), end) == 0) ::lseek(file.get(), end, SEEK_SET);
+    return false;
+  };
+  bool ok = true;
   if (FNeedHeader) {
-    WriteLine(file.get(), std::string(21, '.') + " - " + GetVersionLine("", false), 0);
-    FNeedHeader = false;
+    ok = put(std::string(21, '.') + " - " + GetVersionLine("", false));
+    if (ok) FNeedHeader = false;
   }
-  for (const auto& line : FLines) WriteLine(file.get(), line, 0);
-  if (!msg.empty()) WriteLine(file.get(), Stamp(msg), 0);
-  file.reset();
-  FLines.clear();
+  std::size_t written = 0;
+  while (ok && written < FLines.size()) {
+    ok = put(FLines[written]);
+    if (ok) ++written;
+  }
+  FLines.erase(FLines.begin(), FLines.begin() + static_cast<std::ptrdiff_t>(written));
+  if (!msg.empty()) {
+    std::string line = Stamp(msg);
+    if (!ok || !put(line)) Keep(std::move(line));
+  }
 }
 
 void TMessLog::LogFormatError(const std::string& fmt, const std::string& message) {

@@ -68,7 +68,9 @@ class TMessLog {
   std::string Stamp(const std::string& s) const;
   int AddUnlocked(const std::string& s);
   void FlushUnlocked(const std::string& msg);
-  static bool WriteLine(std::FILE* stream, const std::string& s, int width);
+  // Writes s + CR LF; false when not every byte reached the file.
+  static bool WriteLine(int fd, const std::string& s, int width);
+  void Keep(std::string line);
   std::string GetDayFileName();
   int TodayNumber() const;
 

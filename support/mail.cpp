@@ -39,7 +39,7 @@ std::vector<std::string> Envelope(const std::vector<std::string>& recipients,
 // The status of one sending.
 std::string Deliver(const std::string& userName, const std::string& password, const std::string& host, int port,
                     const std::string& senderAddress, const std::vector<std::string>& recipients,
-                    const std::vector<std::string>* blindCopies, const std::string& subject,
+                    const std::vector<std::string>& envelope, const std::string& subject,
                     const std::string& bodyText, const std::vector<std::string>* bodyLines,
                     const std::string& attachmentFile) {
   MailContent content{senderAddress, recipients, subject, MailBody(bodyText, bodyLines), std::nullopt};
@@ -49,8 +49,6 @@ std::string Deliver(const std::string& userName, const std::string& password, co
       return "Cannot read the attachment file " + attachmentFile;
     content.attachment = std::move(attachment);
   }
-  std::vector<std::string> envelope = Envelope(recipients, blindCopies);
-  if (envelope.empty()) return kMailNoRecipients;
   std::string message = ComposeMessage(content, NewMailStamp(senderAddress));
 
   CurlSmtp smtp(host, port);
@@ -93,9 +91,15 @@ void SendMailEx(const std::string& userName, const std::string& password, const 
       status = kMailNoRecipients;
       return;
     }
+    // Items that are all blank leave no one to send to either; the attachment stays then.
+    const std::vector<std::string> envelope = Envelope(recipients, blindCopies);
+    if (envelope.empty()) {
+      status = kMailNoRecipients;
+      return;
+    }
     status = kMailSent;
     DeleteWhenDone attachment(attachmentFile);
-    status = Deliver(userName, password, host, port, senderAddress, recipients, blindCopies, subject, bodyText,
+    status = Deliver(userName, password, host, port, senderAddress, recipients, envelope, subject, bodyText,
                      bodyLines, attachmentFile);
   } catch (const std::exception& e) {
     SetStatus(status, e.what());

@@ -1,13 +1,14 @@
 #include "tools/BidStatusTable.h"
 
+#include "rater/BidStatusTable.h"
+
 namespace corvanta::sample {
 
 Table BidStatusTable() {
-  TableDef def{"BidStatus", {{"local_bid", 'C', 40}}, {{"Bid", "local_bid"}}};
+  TableDef def{bidstatus::kTable, {{bidstatus::kBid, 'C', 40}}, {{bidstatus::kTag, bidstatus::kKeyExpression}}};
   // Time stamps "YYYY-MM-DD HH:NN:SS", stored as text by replace().
-  for (const char* stamp : {"Receive", "expand", "rate", "move", "ot", "post", "group", "sql"})
-    def.fields.push_back({stamp, 'C', 19});
-  def.fields.push_back({"bid_link", 'C', 13});  // "BID" and ten digits
+  for (const char* stamp : bidstatus::kStamps) def.fields.push_back({stamp, 'C', 19});
+  def.fields.push_back({bidstatus::kBidLink, 'C', 13});  // "BID" and ten digits
   return {def, {}};
 }
 

@@ -26,6 +26,7 @@ const std::vector<CanadianPlace>& CanadianPlaces() {
       {"H2Y1C6", "Montreal", "QC", "04120"},
       {"H2Y***", "Montreal", "QC", "04120"},
       {"H3B***", "Montreal", "QC", "04130"},
+      {"K0A***", "Carp", "ON", "05030"},
       {"K1A***", "Ottawa", "ON", "05010"},
       {"K1P1J1", "Ottawa", "ON", "05020"},
       {"K1P***", "Ottawa", "ON", "05020"},

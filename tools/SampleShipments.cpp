@@ -4,9 +4,11 @@ namespace corvanta::sample {
 
 // The bid selects the levels its shipments were sent at; the expansion adds the others.
 // International shipments are packages only, so their expansion also makes letter copies.
+// Domestic ground letters (code 68, level 0) are selected: their one-piece rows get no
+// copies, as the bid is not multi-piece only, while a two-piece one does.
 const std::vector<Selection>& SampleSelections() {
   static const std::vector<Selection> selections = {
-      {"d1pkg", 5200, 4800}, {"d3pkg", 1300, 1100}, {"d2ltr", 2600, 2400},
+      {"d1pkg", 5200, 4800}, {"d3pkg", 1300, 1100}, {"d2ltr", 2600, 2400}, {"d0ltr", 1500, 1400},
       {"s1pkg", 1800, 1500}, {"s2ltr", 900, 800},   {"i2pkg", 700, 650},
   };
   return selections;
@@ -28,11 +30,16 @@ const std::vector<Shipment>& SampleShipments() {
       {'D', 3, false, 1, 1.5, "T5J 2R7", "", "CA", "", 19.80},
       {'D', 3, false, 1, 2.0, "G1R4S9", "Quebec", "CA", "", 17.25},
       {'D', 3, false, 1, 0.8, "K1A", "", "CA", "", 13.10},
+      // A rural destination (0 as the postal code's second character): an extended-area surcharge.
+      {'D', 3, false, 2, 7.0, "K0A 1L0", "Carp", "CA", "", 24.95},
       {'D', 2, true, 1, 0.5, "M5H 2N2", "Toronto", "CA", "", 7.45},
       {'D', 2, true, 1, 0.5, "K1A 0A6", "", "CA", "", 8.10},
       {'D', 2, true, 1, 0.4, "A1C 5M2", "St. John's", "CA", "", 11.30},
       {'D', 2, true, 1, 0.5, "L5B 3C1", "", "CA", "", 6.90},
       {'D', 2, true, 1, 0.3, "V6B 4Y8", "Vancouver", "CA", "K1P 1J1", 10.75},
+      {'D', 0, true, 1, 0.5, "M5V 3L9", "Toronto", "CA", "", 5.95},
+      {'D', 0, true, 1, 0.4, "H2Y 1C6", "", "CA", "K1P 1J1", 6.40},
+      {'D', 0, true, 2, 0.9, "T2P 2M5", "Calgary", "CA", "", 9.80},
       {'S', 1, false, 2, 14.0, "10001", "New York", "US", "", 38.60},
       {'S', 1, false, 1, 4.5, "60601", "", "US", "", 22.15},
       {'S', 1, false, 3, 27.0, "90012", "Los Angeles", "US", "", 71.90},
@@ -51,6 +58,8 @@ const std::vector<Shipment>& SampleShipments() {
       {'I', 2, false, 3, 12.0, "2000", "Sydney", "AU", "", 142.30},
       {'I', 2, false, 1, 1.8, "10117", "Berlin", "DE", "", 44.65},
       {'I', 2, false, 2, 7.5, "06000", "", "MX", "", 58.90},
+      // A country the reference table does not know: the rating stage leaves it at zero.
+      {'I', 2, false, 1, 2.0, "111 52", "Stockholm", "SE", "", 52.30},
   };
   return shipments;
 }

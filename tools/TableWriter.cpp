@@ -5,25 +5,12 @@
 #include <cstdlib>
 
 #include "support/FileSys.h"
+#include "support/OpenedTable.h"
 #include "support/Format.h"
 #include "support/Util.h"
 
 namespace corvanta::sample {
 namespace {
-
-// Closes the table unless the caller closed it and kept the result.
-class OpenTable {
- public:
-  explicit OpenTable(Data4 handle) : handle_(handle) {}
-  ~OpenTable() { if (handle_) d4close(handle_); }
-  OpenTable(const OpenTable&) = delete;
-  OpenTable& operator=(const OpenTable&) = delete;
-  Data4 get() const { return handle_; }
-  int Close() { int rc = d4close(handle_); handle_ = 0; return rc; }
-
- private:
-  Data4 handle_;
-};
 
 // Why a value would not be stored as given ("" when it would): catches mistakes in the
 // data tables, which the engine would otherwise cut or fill with asterisks.
@@ -102,7 +89,7 @@ bool WriteTable(const Session& session, const std::string& folder, const Table& 
 
   RemoveTableFiles(folder, def.name);
   std::string path = TablePath(folder, def.name);
-  OpenTable table(d4create(session.handle(), path.c_str(), fields.data(),
+  TOpenedTable table(d4create(session.handle(), path.c_str(), fields.data(),
                            def.tags.empty() ? nullptr : tags.data()));
   if (!table.get()) {
     error = "Cannot create " + path;

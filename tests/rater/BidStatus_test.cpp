@@ -6,6 +6,8 @@
 
 #include "support/FileSys.h"
 #include "testsupport/CycleWindow.h"
+#include "testsupport/FileSizeLimit.h"
+#include "testsupport/TestCore.h"
 
 namespace corvanta::test {
 namespace {
@@ -68,6 +70,33 @@ TEST(BidStatus, AMissingOrDamagedTableGivesTheMessagesAndStaysAsItWas) {
   w->UpdateBidStatus("a1", "rate", "");
   EXPECT_EQ(w.t.dialogs->Texts(), (std::vector<std::string>{kCannotAppend, kCannotUpdate}));
   EXPECT_EQ(ReadFile(table), damaged);
+}
+
+TEST(BidStatus, AWriteThatFailsAtTheCloseIsAFailedAppendOrUpdate) {
+  TestCore c;
+  c->AppendBidStatus("a1");
+  const std::string table = c.Data("BidStatus.dbf");
+  {
+    // A full disk: the new row, written when the table closes, does not fit.
+    FileSizeLimit full(std::filesystem::file_size(table));
+    c->AppendBidStatus("b2");
+  }
+  EXPECT_EQ(c.dialogs->Texts(), (std::vector<std::string>{kCannotAppend}));
+  EXPECT_EQ(c.BidStatusRows({"local_bid"}), (Rows{{"A1"}})) << "the table stays as it was";
+
+  c.dialogs->Clear();
+  c.files->FailWritesAfter(0);
+  c->UpdateBidStatus("a1", "rate", "");
+  c.files->Heal();
+  EXPECT_EQ(c.dialogs->Texts(), (std::vector<std::string>{kCannotUpdate}));
+  EXPECT_EQ(c.BidStatusRows({"local_bid", "rate"}), (Rows{{"A1", ""}}));
+
+  // With room again both work, on the undamaged table.
+  c.dialogs->Clear();
+  c->AppendBidStatus("b2");
+  c->UpdateBidStatus("a1", "rate", "");
+  EXPECT_TRUE(c.dialogs->Texts().empty());
+  EXPECT_EQ(c.BidStatusRows({"local_bid", "rate"}), (Rows{{"A1", "2012-03-21 14:02:09"}, {"B2", ""}}));
 }
 
 }  // namespace

@@ -21,6 +21,19 @@ using Rows = std::vector<std::vector<std::string>>;
 const std::string kSeparator = "----------------------------";
 const std::string kStamp = "2012-03-21 14:02:09";
 
+// The lines the first three stages write for a bid whose files are no tables: each stage fails
+// on its own and the next runs all the same; the move takes the files to Rated/.
+std::string StageFailures(const std::string& bid) {
+  return "Not Expanded... - " + bid + "\nNOT Rated! - " + bid + "\nMove to 'Rated'... - " + bid +
+         "\nERROR! Moving file(s) - " + bid + "\nNOT 'Ostrel'ed! - " + bid + "\nNOT Post-Processed! - " + bid +
+         "\nGrouping... - " + bid + "\nShipment data NOT Grouped! - " + bid + "\n";
+}
+std::vector<std::string> StageFailureLines(const std::string& bid) {
+  return {"Not Expanded... - " + bid, "NOT Rated! - " + bid, "Move to 'Rated'... - " + bid,
+          "ERROR! Moving file(s) - " + bid, "NOT 'Ostrel'ed! - " + bid, "NOT Post-Processed! - " + bid,
+          "Grouping... - " + bid, "Shipment data NOT Grouped! - " + bid};
+}
+
 qint64 TrayImage(CycleWindow& w) { return w->ticTrayIcon->icon().cacheKey(); }
 qint64 Image(CycleWindow& w, int index) { return w->ImageList1->Icon(index).cacheKey(); }
 
@@ -29,21 +42,27 @@ TEST(Cycle, RegistersEveryBidInNameOrderBeforeAnyStage) {
   w.DropBid("b2");
   w.DropBid("a1");
   w.Cycle();
-  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n");
-  EXPECT_EQ(w.LogLines(), (std::vector<std::string>{"Found: 2 bids on - " + w.Recv(), kSeparator, "Found 2 Files:",
-                                                    "a1", "b2"}));
+  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + StageFailures("a1") + StageFailures("b2"));
+  std::vector<std::string> log = {"Found: 2 bids on - " + w.Recv(), kSeparator, "Found 2 Files:", "a1", "b2"};
+  for (const char* bid : {"a1", "b2"})
+    for (const std::string& line : StageFailureLines(bid)) log.push_back(line);
+  EXPECT_EQ(w.LogLines(), log);
   EXPECT_EQ(w.BidStatusRows({"local_bid", "Receive", "expand", "sql"}),
             (Rows{{"A1", kStamp, "", ""}, {"B2", kStamp, "", ""}}));
   EXPECT_EQ(TrayImage(w), Image(w, 0));
   EXPECT_TRUE(w->tmrMain->isActive());
   EXPECT_TRUE(w.t.dialogs->Calls().empty());
 
-  // Files that stay in the receive folder are registered again at every cycle.
+  // Files that stay in the receive folder are registered again at every cycle: here leftover
+  // index and memo files of c3, which the move does not take.
+  for (const char* suffix : {"Head.cdx", "Tail.cdx", "Tail.fpt"}) WriteFile(w.Recv(std::string("c3") + suffix), "x");
+  w.Cycle();
   w.t.clock->Set(MakeLocalTime(2012, 3, 21, 14, 2, 30));
   w.Cycle();
-  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + kSeparator + "\nFound 2 Files:\na1\nb2\n");
+  const std::string c3 = kSeparator + "\nFound 1 Files:\nc3\n" + StageFailures("c3");
+  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + StageFailures("a1") + StageFailures("b2") + c3 + c3);
   EXPECT_EQ(w.BidStatusRows({"local_bid", "Receive"}),
-            (Rows{{"A1", kStamp}, {"B2", kStamp}, {"A1", "2012-03-21 14:02:30"}, {"B2", "2012-03-21 14:02:30"}}));
+            (Rows{{"A1", kStamp}, {"B2", kStamp}, {"C3", kStamp}, {"C3", "2012-03-21 14:02:30"}}));
 }
 
 TEST(Cycle, TakesTheSampleBidInFromTheFtpFolderAndRegistersIt) {
@@ -54,16 +73,30 @@ TEST(Cycle, TakesTheSampleBidInFromTheFtpFolderAndRegistersIt) {
     CopyFileTo(w.t.folder / ("bid/intake/" + f), w.Ftp(f));
   w.Cycle();
   const std::vector<std::string> tables = {"pb1001Head.dbf", "pb1001Head.fpt", "pb1001Tail.dbf"};
-  EXPECT_EQ(CycleWindow::Files(w.Recv()), tables);
+  // The stages took the bid on to the rated folder.
+  EXPECT_TRUE(CycleWindow::Files(w.Recv()).empty());
+  EXPECT_EQ(CycleWindow::Files(w.t.folder / "Rated"),
+            (std::vector<std::string>{"pb1001Head.dbf", "pb1001Head.fpt", "pb1001Head.txt", "pb1001Tail.dbf"}));
   EXPECT_EQ(CycleWindow::Files(w.Backup()), tables);
   EXPECT_TRUE(CycleWindow::Files(w.Ftp()).empty());
-  for (const std::string& f : tables) EXPECT_EQ(ReadFile(w.Recv(f)), ReadFile(w.t.folder / ("bid/" + f))) << f;
-  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 1 Files:\npb1001\n");
+  for (const std::string& f : tables) {
+    const bool same = ReadFile(w.Backup(f)) == ReadFile(w.t.folder / ("bid/" + f));
+    EXPECT_TRUE(same) << f;
+  }
+  const std::string memo = w.Memo();
+  EXPECT_EQ(memo.substr(0, memo.find("Rating...")),
+            kSeparator + "\nFound 1 Files:\npb1001\nExpanding... - pb1001  Ok\n");
+  EXPECT_EQ(memo.substr(memo.find("  Ok\nMove")),
+            "  Ok\nMove to 'Rated'... - pb1001  Ok\n'Ostrel'ing... - pb1001  Ok\nPost-Processing... - pb1001  Ok\n"
+            "Grouping... - pb1001  Ok\n");
   EXPECT_EQ(w.LogLines(), (std::vector<std::string>{
                               "Moved from FTP Server to: " + w.Recv("pb1001Head.dbf"),
                               "Moved from FTP Server to: " + w.Recv("pb1001Head.fpt"),
                               "Moved from FTP Server to: " + w.Recv("pb1001Tail.dbf"),
-                              "Found: 1 bids on - " + w.Recv(), kSeparator, "Found 1 Files:", "pb1001"}));
+                              "Found: 1 bids on - " + w.Recv(), kSeparator, "Found 1 Files:", "pb1001",
+                              "Expanding... - pb1001", "Ok", "Rating... - pb1001", "Ok",
+                              "Move to 'Rated'... - pb1001", "Ok", "'Ostrel'ing... - pb1001", "Ok",
+                              "Post-Processing... - pb1001", "Ok", "Grouping... - pb1001", "Ok"}));
   EXPECT_EQ(w.BidStatusRows({"local_bid", "Receive"}), (Rows{{"PB1001", kStamp}}));
 }
 
@@ -87,7 +120,7 @@ TEST(Cycle, ACycleThatFindsNothingWritesNothing) {
   // The third file arrives: the next cycle lists the bid.
   WriteFile(w.Recv("a1Head.fpt"), "x");
   w.Cycle();
-  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 1 Files:\na1\n");
+  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 1 Files:\na1\n" + StageFailures("a1"));
   EXPECT_EQ(TrayImage(w), Image(w, 0));
 }
 
@@ -104,7 +137,7 @@ TEST(Cycle, TimerOffAndTrayBusyForTheWholeCycle) {
                                                              "ERROR!!!  Cannot append to BidStatus.dbf"}));
   EXPECT_EQ(w.t.dialogs->Calls()[0].caption, "Corvanta ");
   EXPECT_EQ(during, (std::vector<std::pair<bool, qint64>>(2, {false, Image(w, 1)})));
-  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n");
+  EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + StageFailures("a1") + StageFailures("b2"));
   EXPECT_TRUE(w->tmrMain->isActive());
   EXPECT_EQ(TrayImage(w), Image(w, 0));
 }
@@ -142,8 +175,8 @@ TEST(Cycle, AnErrorEndsTheCycleAndIsShownAfterTheTimerAndAPendingClose) {
     EXPECT_TRUE(w->Closed());
     const std::vector<DialogCall>& calls = w.t.dialogs->Calls();
     if (!c.raise) {
-      // The cycle ran to its end first: both bids registered.
-      EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n");
+      // The cycle ran to its end first: both bids registered, then staged.
+      EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + StageFailures("a1") + StageFailures("b2"));
       EXPECT_EQ(calls.size(), 2u);
       continue;
     }
@@ -170,10 +203,10 @@ TEST(Cycle, TrimsTheMemoToTwoHundredLinesBeforeARunWithBids) {
   EXPECT_EQ(memo.Count(), 250) << "no bids, no trim";
   w.DropBid("a1");
   w.Cycle();
-  EXPECT_EQ(memo.Count(), 203);
+  EXPECT_EQ(memo.Count(), 211) << "200 kept, then the cycle's own three and a1's eight stage lines";
   std::string text = w.Memo();
   EXPECT_EQ(text.substr(0, text.find('\n')), "line 51");
-  EXPECT_EQ(memo.Last(), "a1");
+  EXPECT_EQ(memo.Last(), "Shipment data NOT Grouped! - a1");
 }
 
 TEST(Cycle, TheTimerFiresTheCycle) {

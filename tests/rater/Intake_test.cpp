@@ -30,6 +30,19 @@ TEST(Intake, ACompletePairMovesItsContentWithABackupAndLogsTheTarget) {
   EXPECT_TRUE(w.t.dialogs->Calls().empty());
 }
 
+TEST(Intake, TargetsUpToTheNameLimitGetTheirBackupCopy) {
+  CycleWindow w;
+  Files targets;
+  for (const std::size_t length : {247u, 251u, 255u}) {
+    targets.push_back(std::string(length - 8, 'x') + "Head.dbf");
+    w.DropPair("n" + std::to_string(length), targets.back() + "\r\n", "content");
+  }
+  w->FetchFtpBids();
+  EXPECT_TRUE(CycleWindow::Files(w.Ftp()).empty());
+  EXPECT_EQ(CycleWindow::Files(w.Recv()), targets);
+  EXPECT_EQ(CycleWindow::Files(w.Backup()), targets);
+}
+
 TEST(Intake, ANameFileWaitsForItsContentButIsLoggedEveryTime) {
   CycleWindow w;
   w.DropPair("late", "lateHead.dbf\r\n", nullptr);

@@ -68,7 +68,7 @@ TEST(Settings, TheDefaultSettingsFileBesideTheExecutableHoldsThePassword) {
   EXPECT_EQ(f.CostModelPassword, "tarnbelk");
   EXPECT_EQ(f.CostModelUser, "cmdhh");
   EXPECT_EQ(f.CostModelSource, "ot_local");
-  EXPECT_EQ(f.CostModelProgram, "/opt/zedudaz/qel/ostrel/tulix/ot2tulix");
+  EXPECT_EQ(f.CostModelProgram, "ot2tulix") << "the stand-in beside the executable";
 }
 
 TEST(Settings, LoadReadsEveryKeyWithoutRegardToCase) {
@@ -125,12 +125,13 @@ TEST(Settings, ApplySavesTheBoxesKeepsUnknownKeysReloadsAndHides) {
   EXPECT_EQ(f.FutureModel, 3);
   EXPECT_EQ(Boxes(f), (std::vector<std::string>{"ops", "smtp.example.org", "25", "Zo\xc3\xab <zoe@example.org>", "1",
                                                 "44", "3", "/new/in/", "/new/out"}));
-  // Unknown keys, comments and the order stay; texts are single-byte Windows-1252.
+  // Only the values change: unknown keys, comments and the order stay; texts are
+  // single-byte Windows-1252.
   const std::string saved =
-      "; kept as it is\n\n\n"
-      "[FTPDirs]\nRecvDir=/new/in/\nSendDir=/new/out\n\n\n"
-      "[SMTP]\nUserID=ops\nHost=smtp.example.org\nPort=25\nReplyTo=Zo\xeb <zoe@example.org>\nTimeout=30\n\n\n"
-      "[OSTREL]\nhistorical=1\nmarginal=44\nfuture=3\nprogram=/opt/ot/ot2tulix\nuser=u\npassword=p\nsource=s\n\n\n"
+      "; kept as it is\n"
+      "[FTPDirs]\nRecvDir=/new/in/\nSendDir=/new/out\n"
+      "[SMTP]\nUserID=ops\nHost=smtp.example.org\nPort=25\nReplyTo=Zo\xeb <zoe@example.org>\nTimeout=30\n"
+      "[OSTREL]\nhistorical=1\nmarginal=44\nfuture=3\nprogram=/opt/ot/ot2tulix\nuser=u\npassword=p\nsource=s\n"
       "[Other]\nKey With Blanks=stays\n";
   EXPECT_EQ(ReadFile(t.folder.SettingsFile()), saved);
   // Applying again without edits gives the same file.

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "rater/OpenedTable.h"
+#include "support/OpenedTable.h"
 #include "rater/Rater.h"
 #include "support/Util.h"
 #include "testsupport/DbfSession.h"

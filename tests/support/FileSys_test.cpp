@@ -1,7 +1,9 @@
 #include "support/FileSys.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 namespace fs = corvanta::FileSys;
@@ -91,4 +93,59 @@ TEST(FileSys, WriteAllReplacesWholeOrNotAtAll) {
   EXPECT_FALSE(fs::WriteAll(dir / "folder", "data"));
   EXPECT_TRUE(fs::DirectoryExists(dir / "folder"));
   EXPECT_EQ(fs::ListFiles(dir.path()), (std::vector<std::string>{"KivBids.Ini"}));
+}
+
+namespace {
+
+unsigned Mode(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(FileSys, WholeFileWritesTakeTargetsUpToTheNameLimit) {
+  TempDir dir;
+  WriteFile(dir / "in.DMT", "content");
+  for (const std::size_t length : {8u, 246u, 247u, 251u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 8, 'b') + "Head.dbf";
+    ASSERT_TRUE(fs::CopyFile(dir / "in.DMT", dir / name, false));
+    EXPECT_EQ(ReadFile(dir / name), "content");
+    ASSERT_TRUE(fs::WriteAll(dir / name, "whole"));
+    EXPECT_EQ(ReadFile(dir / name), "whole");
+    EXPECT_EQ(fs::ListFiles(dir.path()), (std::vector<std::string>{name, "in.DMT"}))
+        << "no temporary file is left beside the target";
+    fs::DeleteFile(dir / name);
+  }
+}
+
+TEST(FileSys, AFullDiskLeavesTheOldFileAndNothingBesideIt) {
+  TempDir dir;
+  WriteFile(dir / "in.DMT", std::string(4096, 'n'));
+  WriteFile(dir / "target.dbf", "old");
+  {
+    corvanta::test::FileSizeLimit full(100);
+    EXPECT_FALSE(fs::CopyFile(dir / "in.DMT", dir / "target.dbf", false));
+    EXPECT_FALSE(fs::WriteAll(dir / "target.dbf", std::string(4096, 'w')));
+  }
+  EXPECT_EQ(ReadFile(dir / "target.dbf"), "old");
+  EXPECT_EQ(fs::ListFiles(dir.path()), (std::vector<std::string>{"in.DMT", "target.dbf"}));
+}
+
+TEST(FileSys, WriteAllKeepsTheFilesPermissionsAndGivesNewOnesTheirMode) {
+  TempDir dir;
+  const mode_t mask = ::umask(022);
+  WriteFile(dir / "KivBids.Ini", "[OSTREL]\npassword=x\n");
+  for (const unsigned mode : {0600u, 0640u, 0444u}) {
+    ::chmod((dir / "KivBids.Ini").c_str(), mode);
+    ASSERT_TRUE(fs::WriteAll(dir / "kivbids.ini", "[SMTP]\n"));
+    EXPECT_EQ(Mode(dir / "KivBids.Ini"), mode);
+  }
+  ASSERT_TRUE(fs::WriteAll(dir / "owner-only", "x", 0600));
+  EXPECT_EQ(Mode(dir / "owner-only"), 0600u);
+  ASSERT_TRUE(fs::WriteAll(dir / "plain", "x"));
+  EXPECT_EQ(Mode(dir / "plain"), 0644u) << "0666 less the umask";
+  ::umask(mask);
 }

@@ -89,9 +89,12 @@ TEST_F(MailTest, EmptyRecipientListContactsNobodyAndKeepsTheFile) {
   EXPECT_TRUE(std::filesystem::exists(file));
 }
 
-TEST_F(MailTest, RecipientItemsWithoutAnAddressSendNothing) {
-  EXPECT_EQ(Send({"", "  ", " , "}), "No one to send to!");
+TEST_F(MailTest, RecipientItemsWithoutAnAddressSendNothingAndKeepTheFile) {
+  const std::string file = dir_ / "keep.txt";
+  test::WriteFile(file, "data");
+  EXPECT_EQ(Send({"", "  ", " , "}, "", file), "No one to send to!");
   EXPECT_TRUE(server_.Sessions().empty());
+  EXPECT_EQ(test::ReadFile(file), "data");
 }
 
 TEST_F(MailTest, PortIsTakenAsSixteenBits) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "support/FileSys.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 using namespace corvanta;
@@ -158,6 +159,41 @@ TEST_F(LogTest, UnopenableFileKeepsLinesPendingInOrder) {
   EXPECT_EQ(Text(lines[1]), "Start Log");
   EXPECT_EQ(Text(lines[2]), "first");
   EXPECT_EQ(Text(lines[3]), "second");
+  EXPECT_EQ(log.PendingCount(), 0u);
+}
+
+TEST_F(LogTest, AFullDiskNeverTearsALineAndTheRestGoesOutWholeLater) {
+  TMessLog log(dir / "full.log", "Start Log", false, false, false, false, clock);
+  log.Flush("");
+  const std::string first(40, 'a'), second(40, 'b');
+  log.Add(first);
+  log.Add(second);
+  const auto size = [&] { return std::filesystem::file_size(dir / "full.log"); };
+  {
+    // Room for the first line (stamp, text, CR LF) and part of the second.
+    corvanta::test::FileSizeLimit full(size() + 24 + 40 + 2 + 30);
+    log.Flush("message while full");
+  }
+  auto lines = Lines(dir / "full.log");  // every line whole, with its CR LF
+  EXPECT_EQ(Text(lines.back()), first);
+  EXPECT_EQ(log.PendingCount(), 2u) << "the second line and the message wait";
+  {
+    corvanta::test::FileSizeLimit full(size());
+    log.Add("third");
+    log.Flush("");
+  }
+  EXPECT_EQ(Text(Lines(dir / "full.log").back()), first);
+  EXPECT_EQ(log.PendingCount(), 3u);
+
+  log.Flush("room again");
+  lines = Lines(dir / "full.log");
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_TRUE(IsHeader(lines[0]));
+  EXPECT_EQ(Text(lines[2]), first);
+  EXPECT_EQ(Text(lines[3]), second);
+  EXPECT_EQ(Text(lines[4]), "message while full");
+  EXPECT_EQ(Text(lines[5]), "third");
+  EXPECT_EQ(Text(lines[6]), "room again");
   EXPECT_EQ(log.PendingCount(), 0u);
 }
 

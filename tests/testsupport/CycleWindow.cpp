@@ -8,7 +8,7 @@
 
 #include "rater/Cp1252.h"
 #include "support/FileSys.h"
-#include "support/Util.h"
+#include "testsupport/TestCore.h"
 #include "tools/SampleData.h"
 
 namespace corvanta::test {
@@ -54,22 +54,7 @@ std::vector<std::string> CycleWindow::LogLines() const {
 }
 
 std::vector<std::vector<std::string>> CycleWindow::BidStatusRows(const std::vector<std::string>& fields) const {
-  std::vector<std::vector<std::string>> rows;
-  const Code4 session = OpenData();
-  if (const Data4 table = mOpen(session, t.folder.DataFolder() + "/BidStatus", "")) {
-    for (int rc = d4top(table); rc == kDbOk; rc = d4skip(table, 1)) {
-      std::vector<std::string> row;
-      for (const std::string& f : fields) {
-        row.emplace_back();
-        fetch(table, f, row.back());
-      }
-      rows.push_back(row);
-    }
-  } else {
-    ADD_FAILURE() << "BidStatus.dbf does not open";
-  }
-  CloseData(session);
-  return rows;
+  return ReadBidStatusRows(t.folder.DataFolder(), fields);
 }
 
 }  // namespace corvanta::test

@@ -10,9 +10,8 @@
 namespace corvanta::test {
 
 DbfSession::DbfSession() : session_(OpenData()) {
-  dbase::Session* s = dbase::Handles::FindSession(session_);
-  s->env = &env_;
-  s->clock = std::make_shared<ManualClock>(MakeLocalTime(2024, 3, 5));
+  code4setEnv(session_, &env_);
+  code4setClock(session_, std::make_shared<ManualClock>(MakeLocalTime(2024, 3, 5)));
 }
 
 DbfSession::~DbfSession() { CloseData(session_); }

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "rater/OpenedTable.h"
+#include "support/OpenedTable.h"
 #include "support/CodeBase.h"
 #include "support/Util.h"
 

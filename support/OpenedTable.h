@@ -3,7 +3,7 @@
 
 namespace corvanta {
 
-// Owns a table handle that OpenTable gave and closes it (changes kept) when it goes.
+// Owns an open table handle (0: none) and closes it, changes kept, when it goes.
 class TOpenedTable {
  public:
   explicit TOpenedTable(Data4 table) : table_(table) {}
@@ -15,6 +15,12 @@ class TOpenedTable {
 
   Data4 get() const { return table_; }
   explicit operator bool() const { return table_ != 0; }
+  // Closes the table now; d4close's result (kDbError when nothing was open).
+  int Close() {
+    const int rc = d4close(table_);
+    table_ = 0;
+    return rc;
+  }
 
  private:
   Data4 table_;

@@ -1,0 +1,41 @@
+// The cycle timer's tick: the timer is off for the whole of a cycle and on again at its end,
+// where a pending Close is carried out and an error that ended the cycle is shown.
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <exception>
+#include <optional>
+
+#include "rater/Rater.h"
+
+namespace corvanta {
+
+namespace {
+
+constexpr const char* kUnknownError = "Unknown error";
+
+}  // namespace
+
+void TMainRateForm::tmrMainTimer() {
+  tmrMain->stop();
+  // The program is ending: no cycle starts after the window closed for good.
+  if (FClosed) return;
+  std::optional<std::string> error;
+  try {
+    RunCycle();
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = kUnknownError;
+  }
+  // In every case; the next cycle begins one interval after the end of this one.
+  tmrMain->start();
+  if (CloseRequested) CloseWindow();
+  // Shown with the timer running again, so later cycles go on while the box is open.
+  if (error) FDialogs->Message(kApplicationTitle, *error, Dialogs::Icon::Error);
+}
+
+void TMainRateForm::ShowBusy(bool busy) {
+  ticTrayIcon->setIcon(ImageList1->Icon(busy ? TImageList::kBusy : TImageList::kIdle));
+}
+
+}  // namespace corvanta

@@ -1,0 +1,277 @@
+// Stage 1: a portfolio bid's Tail gets copies of its received shipments at the service
+// levels the bid did not select, each marked auto_gen; earlier copies go first.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rater/BidStatusTable.h"
+#include "rater/RaterCore.h"
+#include "stages/BidTables.h"
+#include "stages/ExpansionWalk.h"
+#include "stages/FieldText.h"
+#include "support/OpenedTable.h"
+#include "support/AsciiCase.h"
+#include "support/FileSys.h"
+#include "support/Format.h"
+#include "support/Util.h"
+
+namespace corvanta {
+
+using namespace bidtables;
+
+namespace {
+
+constexpr const char* kExpanding = "Expanding...";
+constexpr const char* kNotExpanded = "Not Expanded...";
+constexpr const char* kOk = "Ok";
+constexpr const char* kOpenError = "ERROR Opening: ";
+constexpr const char* kIndexError = "ERROR Indexing: ";
+constexpr int kRemovalMessageEvery = 9;
+// Services of these words are never generated.
+constexpr const char* kExcludedWords[] = {"single", "economy"};
+
+// Keeps the engine's report of unknown field names off while the stage probes fields.
+class TQuietFieldNames {
+ public:
+  explicit TQuietFieldNames(Code4 session) : session_(session) { code4errFieldName(session_, 0); }
+  ~TQuietFieldNames() { code4errFieldName(session_, 1); }
+  TQuietFieldNames(const TQuietFieldNames&) = delete;
+  TQuietFieldNames& operator=(const TQuietFieldNames&) = delete;
+
+ private:
+  Code4 session_;
+};
+
+// One field of the Tail being copied: its name and handle.
+struct TTailField {
+  std::string name;
+  Field4* field;
+};
+
+// The expansion of one bid, step by step; Run gives whether the bid was expanded.
+class TExpansion {
+ public:
+  TExpansion(TRaterCore& core, const std::string& bid)
+      : core_(core),
+        bid_(bid),
+        headPath_(BidFile(core.RecvFolder, bid, kHeadDbf)),
+        tailPath_(BidFile(core.RecvFolder, bid, kTailDbf)),
+        tailStem_(BidFile(core.RecvFolder, bid, kTail)),
+        servicesPath_(core.DataFolder + services::kTable) {}
+
+  bool Run();
+
+ private:
+  bool RemoveGeneratedRows();
+  bool MakePresentServicesIndex();
+  void RemovePresentServicesIndex();
+  bool ScanServices(Data4 services, Data4 view);
+  bool GenerateRows(Data4 tail);
+  bool CopyRow(Data4 tail, const std::vector<TTailField>& fields, const std::vector<std::string>& values,
+               const TGeneratedRow& row);
+  void LogFailure(const std::string& what, const std::string& path) {
+    if (core_.Log) core_.Log->Flush(what + path);
+  }
+
+  TRaterCore& core_;
+  const std::string& bid_;
+  const std::string headPath_;
+  const std::string tailPath_;
+  const std::string tailStem_;
+  const std::string servicesPath_;
+  Data4 head_ = 0;
+  bool multiOnly_ = false;
+  TLevelTables tables_;
+};
+
+bool TExpansion::Run() {
+  TOpenedTable head(TRaterCore::OpenTable(core_.DbfSession, headPath_, ""));
+  if (!head) return false;
+  if (!TRaterCore::HasField(head.get(), head::portf_bid) || !tfetch(head.get(), head::portf_bid)) return false;
+  head_ = head.get();
+
+  core_.WriteStatus(bid_, kExpanding, false);
+  multiOnly_ = tfetch(head_, head::mult_only);
+
+  // Everything the stage needs is checked before a table changes: the reference table, the
+  // bid's Tail, and the present-services index on it.
+  {
+    TOpenedTable services(TRaterCore::OpenTable(core_.DbfSession, servicesPath_, ""));
+    if (!services) {
+      LogFailure(kOpenError, servicesPath_);
+      return false;
+    }
+    bool hasAutoGen = false;
+    {
+      TOpenedTable tail(TRaterCore::OpenTable(core_.DbfSession, tailPath_, ""));
+      if (!tail) return false;
+      hasAutoGen = TRaterCore::HasField(tail.get(), tail::auto_gen);
+    }
+    if (!MakePresentServicesIndex()) return false;
+    if (hasAutoGen && !RemoveGeneratedRows()) {
+      RemovePresentServicesIndex();
+      return false;
+    }
+    bool scanned = false;
+    {
+      TOpenedTable view(TRaterCore::OpenTable(core_.DbfSession, tailPath_, tail::kShipServTag));
+      if (view) scanned = ScanServices(services.get(), view.get());
+      else LogFailure(kOpenError, tailPath_);
+    }
+    RemovePresentServicesIndex();
+    if (!scanned) return false;
+  }
+  tables_.FindPackageOnlyMarkets();
+
+  TOpenedTable tail(TRaterCore::OpenTable(core_.DbfSession, tailPath_, ""));
+  if (!tail || !TRaterCore::HasField(tail.get(), tail::auto_gen)) return false;
+  return GenerateRows(tail.get());
+}
+
+bool TExpansion::MakePresentServicesIndex() {
+  const Tag4Info tags[] = {{tail::kShipServTag, tail::kShipServKey, nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  if (CreateIndex(core_.DbfSession, tailStem_, tags) == kDbOk) return true;
+  LogFailure(kIndexError, tailPath_);
+  RemovePresentServicesIndex();
+  return false;
+}
+
+// The index lives only for the scan: the table is made to open without it, and it goes.
+void TExpansion::RemovePresentServicesIndex() {
+  FixCorruptDbf(tailPath_, 0);
+  FileSys::DeleteFile(BidFile(core_.RecvFolder, bid_, kTailCdx));
+}
+
+bool TExpansion::RemoveGeneratedRows() {
+  TOpenedTable tail(TRaterCore::OpenTable(core_.DbfSession, tailPath_, ""));
+  if (!tail) return false;
+  const Data4 t = tail.get();
+  int marked = 0;
+  int visited = 0;
+  int rc = d4top(t);
+  for (; rc == kDbOk; rc = d4skip(t, 1)) {
+    if (tfetch(t, tail::auto_gen)) {
+      d4delete(t);
+      ++marked;
+    }
+    if (++visited % kRemovalMessageEvery == 0) core_.HandleMessages();
+  }
+  // A scan that ends in an error is a damaged table: nothing is packed away on its word.
+  if (rc != kDbEof) return false;
+  if (marked > 0 && d4pack(t) != kDbOk) return false;
+  return true;
+}
+
+bool TExpansion::ScanServices(Data4 services, Data4 view) {
+  int rc = d4top(services);
+  for (; rc == kDbOk; rc = d4skip(services, 1)) {
+    const std::string f = FieldText(services, services::dbf_field);
+    const std::string name = FieldText(services, services::service);
+    const std::string lowerName = AsciiLower(name);
+    bool excluded = false;
+    for (const char* word : kExcludedWords) excluded = excluded || lowerName.find(word) != std::string::npos;
+    const bool autoGen = AsciiLower(f) == services::kAutoGenStem;
+    const std::string selectedField = head::Selected(f);
+    if (!f.empty() && !excluded && (autoGen || TRaterCore::HasField(head_, selectedField))) {
+      int m = 0;
+      int l = 0;
+      const int kind = TRaterCore::GetServiceSlot(services, m, l);
+      const int k = TLevelTables::KindIndex(kind);
+      bool selected = false;
+      if (!autoGen && kind != kSlotNone && tfetch(head_, selectedField.c_str())) {
+        tables_.LevelSelection[k][m][l] = 1;
+        selected = true;
+      }
+      if (l >= 0 && l < kSlotLevels) tables_.LevelName[m][l] = TRaterCore::SplitServiceName(name, true);
+      if (kind != kSlotNone) {
+        tables_.LevelCode[k][m][l] = ifetch(services, services::svc_code);
+        if (!selected) {
+          const std::string key = Format(tail::kShipServKeyFormat, FieldText(services, services::market),
+                                         tfetch(services, services::letter) ? 1 : 0,
+                                         static_cast<int>(ifetch(services, services::svc_level)));
+          if (seek(view, key) == kDbOk) tables_.LevelSelection[k][m][l] = -1;
+        }
+      }
+    }
+    core_.HandleMessages();
+  }
+  return rc == kDbEof;
+}
+
+bool TExpansion::GenerateRows(Data4 tail) {
+  // The table's fields, named and resolved once; every generated row copies them all.
+  std::vector<TTailField> fields;
+  {
+    std::unique_ptr<Field4Info, void (*)(void*)> info(d4fieldInfo(tail), CodeBaseFree);
+    for (Field4Info* f = info.get(); f && f->name; ++f) fields.push_back({f->name, d4field(tail, f->name)});
+  }
+  std::vector<std::string> values(fields.size());
+  std::vector<TGeneratedRow> rows;
+
+  int rc = d4top(tail);
+  for (; rc == kDbOk; rc = d4skip(tail, 1)) {
+    // Appended rows come last and carry auto_gen, so the pass never copies its own rows.
+    int m = 0;
+    int l = 0;
+    const int kind = tfetch(tail, tail::auto_gen) ? kSlotNone : TRaterCore::GetServiceSlot(tail, m, l);
+    if (kind != kSlotNone) {
+      const TSourceRow source{m,
+                              l,
+                              kind,
+                              multiOnly_,
+                              static_cast<int>(ifetch(tail, tail::tot_pcs)),
+                              static_cast<int>(ifetch(tail, tail::svc_code)),
+                              FieldText(tail, tail::svc_desc)};
+      if (IsExpandedSource(tables_, source)) {
+        // The source row's raw values, read once for all its copies. A value that cannot be
+        // read (a damaged memo) stops the stage rather than become an empty copy.
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+          const char* raw = fields[i].field ? f4str(fields[i].field) : nullptr;
+          if (!raw) return false;
+          values[i] = raw;
+        }
+        WalkLevels(tables_, source, rows);
+        for (const TGeneratedRow& row : rows)
+          if (!CopyRow(tail, fields, values, row)) return false;
+      }
+    }
+    core_.HandleMessages();
+  }
+  return rc == kDbEof;
+}
+
+// Appends one generated row and goes back to the source row. A failed append only skips
+// that copy; a failed return to the source row stops the stage.
+bool TExpansion::CopyRow(Data4 tail, const std::vector<TTailField>& fields, const std::vector<std::string>& values,
+                         const TGeneratedRow& row) {
+  const std::int32_t source = d4recNo(tail);
+  if (d4appendBlank(tail) == kDbOk) {
+    for (std::size_t i = 0; i < fields.size(); ++i) replace(tail, fields[i].name, values[i]);
+    ireplace(tail, tail::svc_level, row.level);
+    ireplace(tail, tail::svc_code, row.code);
+    replace(tail, tail::svc_desc, row.desc);
+    treplace(tail, tail::letter, row.letter);
+    if (row.switched) {
+      ireplace(tail, tail::tot_pcs, 1);
+      ireplace(tail, tail::tot_wgt, 1);
+    }
+    treplace(tail, tail::auto_gen, true);
+  }
+  return d4go(tail, source) == kDbOk;
+}
+
+}  // namespace
+
+void TRaterCore::ExpandShipments(const std::string& bid) {
+  // Switched on again as the stage's last action, on every path.
+  TQuietFieldNames quiet(DbfSession);
+  const bool expanded = TExpansion(*this, bid).Run();
+  if (expanded) {
+    UpdateBidStatus(bid, bidstatus::kExpand, "");
+    WriteStatus("", kOk, true);
+  } else {
+    WriteStatus(bid, kNotExpanded, false);
+  }
+}
+
+}  // namespace corvanta

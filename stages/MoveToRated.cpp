@@ -1,0 +1,48 @@
+// Stage 3: the bid's tables leave the receive folder for the rated folder, and the header's
+// sales strategy is written beside them as text.
+#include <string>
+
+#include "rater/BidStatusTable.h"
+#include "rater/RaterCore.h"
+#include "stages/BidTables.h"
+#include "stages/FieldText.h"
+#include "support/OpenedTable.h"
+#include "support/FileSys.h"
+
+namespace corvanta {
+
+using namespace bidtables;
+
+namespace {
+
+constexpr const char* kMoving = "Move to 'Rated'...";
+constexpr const char* kMoveError = "ERROR! Moving file(s)";
+constexpr const char* kOk = "Ok";
+constexpr const char* kLineEnd = "\r\n";
+
+}  // namespace
+
+void TRaterCore::MoveToRated(const std::string& bid) {
+  WriteStatus(bid, kMoving, false);
+  for (const char* suffix : kMovedSuffixes)
+    MoveFileReplace(BidFile(RecvFolder, bid, suffix), BidFile(RatedFolder, bid, suffix));
+
+  std::string strategy;
+  {
+    TOpenedTable head(OpenTable(DbfSession, BidFile(RatedFolder, bid, kHead), ""));
+    HandleMessages();
+    if (!head) {
+      WriteStatus(bid, kMoveError, false);
+      return;
+    }
+    strategy = FieldText(head.get(), head::sale_strat);
+  }
+  // A failure to write the text is not reported; an empty strategy leaves an earlier file.
+  if (!strategy.empty()) FileSys::WriteAll(BidFile(RatedFolder, bid, kHeadTxt), strategy + kLineEnd);
+
+  // "Ok" comes before the stamp here, unlike the other stages.
+  WriteStatus("", kOk, true);
+  UpdateBidStatus(bid, bidstatus::kMove, "");
+}
+
+}  // namespace corvanta

@@ -1,0 +1,225 @@
+// Stage 2: every shipment row of the bid's Tail is priced through the rating engine and the
+// charges and zone are written back into the row.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "rater/BidStatusTable.h"
+#include "rater/RaterCore.h"
+#include "stages/BidTables.h"
+#include "stages/FieldText.h"
+#include "support/OpenedTable.h"
+#include "support/AsciiCase.h"
+#include "support/Format.h"
+#include "support/Util.h"
+
+namespace corvanta {
+
+using namespace bidtables;
+
+namespace {
+
+constexpr const char* kRating = "Rating...";
+constexpr const char* kNotRated = "NOT Rated!";
+constexpr const char* kProgress = "Rating... - %s %d";
+constexpr const char* kOk = "Ok";
+constexpr const char* kOpenError = "ERROR Opening: ";
+constexpr const char* kBillOption = "P/P";
+constexpr const char* kCanada = "CA";
+constexpr const char* kUnitedStates = "US";
+// A Canadian forward sortation area alone is completed to a full code for the lookups.
+constexpr std::size_t kShortCanadianPostal = 3;
+constexpr const char* kCanadianCompletion = "1A1";
+constexpr int kProgressEvery = 7;
+constexpr std::int32_t kNotRateable = -1;
+
+// What one pricing gave; all zero when the engine could not price the shipment.
+struct TCharges {
+  double charge = 0;
+  double additional = 0;
+  std::int32_t surcharge = 0;
+};
+
+// The rating of one bid's rows on the window's one engine session.
+class TRating {
+ public:
+  TRating(TRaterCore& core, const std::string& bid)
+      : core_(core), e_(core.EngineEntryPoints), s_(core.EngineSession), bid_(bid) {}
+
+  // Steps 1 to 7; false when a table could not be opened or read.
+  bool Run();
+
+ private:
+  void RateRow(Data4 tail);
+  // A place lookup: the buffer's text up to its first NUL.
+  std::string Lookup(void (*fn)(const char*, char*), const std::string& postal) const {
+    char buffer[kEngineLookupSize] = {};
+    fn(postal.c_str(), buffer);
+    buffer[kEngineLookupSize - 1] = '\0';
+    return buffer;
+  }
+  void DescribePackages(std::int32_t level, int pieces, double weight) {
+    e_.SetShipPkgDetails(s_, 0, level, kBillOption, 0, 0, 0, 0, 0);
+    for (int i = 0; i < pieces; ++i) {
+      e_.AddPackage(s_, 0, 0, 0, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0);
+      core_.HandleMessages();
+    }
+  }
+  // Reads the charges when the engine can calculate the shipment.
+  bool Calculate(TCharges& c) {
+    if (!CalculateOk(e_.Calculate(s_))) return false;
+    double unused[4] = {};
+    e_.GetShipmentCharges(s_, &c.charge, &unused[0], &unused[1], &unused[2], &unused[3], &c.additional,
+                          &c.surcharge);
+    return true;
+  }
+  // The country's name; empty when the code is empty or Country does not hold exactly it.
+  std::string CountryName(const std::string& code) const;
+
+  TRaterCore& core_;
+  const TEngineEntryPoints& e_;
+  const std::int32_t s_;
+  const std::string& bid_;
+  std::string origin_;
+  std::string current_;
+  bool perShipment_ = false;
+  Data4 country_ = 0;
+  Field4* countryCode_ = nullptr;
+};
+
+bool TRating::Run() {
+  {
+    TOpenedTable head(TRaterCore::OpenTable(core_.DbfSession, BidFile(core_.RecvFolder, bid_, kHeadDbf), ""));
+    if (!head) return false;
+    core_.WriteStatus(bid_, kRating, false);
+    origin_ = FieldText(head.get(), head::postal);
+    e_.NewSource(s_, origin_.c_str());
+    if (!tfetch(head.get(), head::mult_only)) e_.SetSingleRateOn(s_);
+    perShipment_ = TRaterCore::HasField(head.get(), head::m_o_b) && tfetch(head.get(), head::m_o_b);
+  }
+
+  const std::string countryPath = core_.DataFolder + country::kTable;
+  TOpenedTable country(TRaterCore::OpenTable(core_.DbfSession, countryPath, country::kTag));
+  if (!country) {
+    if (core_.Log) core_.Log->Flush(kOpenError + countryPath);
+    return false;
+  }
+  country_ = country.get();
+  // The tag matches a shorter text as a prefix of its keys; the found row must hold the code.
+  if (TRaterCore::HasField(country_, country::kTag)) countryCode_ = d4field(country_, country::kTag);
+
+  TOpenedTable tail(TRaterCore::OpenTable(core_.DbfSession, BidFile(core_.RecvFolder, bid_, kTailDbf), ""));
+  if (!tail) return false;
+  current_ = origin_;
+  perShipment_ = perShipment_ && TRaterCore::HasField(tail.get(), tail::from_post);
+
+  int counter = 0;
+  int rc = d4top(tail.get());
+  for (; rc == kDbOk; rc = d4skip(tail.get(), 1)) {
+    if (++counter % kProgressEvery == 1) {
+      core_.Memo().ReplaceLast(Format(kProgress, bid_, counter));
+      core_.HandleMessages();
+    }
+    RateRow(tail.get());
+  }
+  return rc == kDbEof;
+}
+
+std::string TRating::CountryName(const std::string& code) const {
+  if (code.empty() || seek(country_, code) != kDbOk) return {};
+  if (countryCode_) {
+    std::string found = f4str(countryCode_);
+    found.erase(found.find_last_not_of(' ') + 1);
+    if (found != code) return {};
+  }
+  return FieldText(country_, country::name);
+}
+
+void TRating::RateRow(Data4 tail) {
+  if (perShipment_) {
+    std::string wanted = FieldText(tail, tail::from_post);
+    if (wanted.empty()) wanted = origin_;
+    if (wanted != current_) e_.NewSource(s_, wanted.c_str());
+    current_ = wanted;
+  }
+
+  std::string postal = FieldText(tail, tail::postal);
+  std::string city = FieldText(tail, tail::city);
+  const std::string code = FieldText(tail, tail::ctry_code);
+  std::string state;
+  const std::string countryName = CountryName(code);
+
+  int pieces = ifetch(tail, tail::tot_pcs);
+  if (pieces < 1) pieces = 1;
+  const double weight = dfetch(tail, tail::tot_wgt) / pieces;
+  const std::int32_t level = ifetch(tail, tail::svc_level);
+
+  TCharges first;
+  std::int32_t zone = 0;
+  if (!countryName.empty()) {
+    if (code == kCanada) {
+      if (postal.size() == kShortCanadianPostal) postal += kCanadianCompletion;
+      state = Lookup(e_.GetCdnProv, postal);
+      if (city.empty()) city = Lookup(e_.GetCdnCity, postal);
+    } else if (code == kUnitedStates) {
+      state = Lookup(e_.GetUSState, postal);
+      if (city.empty()) city = Lookup(e_.GetUSCity, postal);
+    }
+    e_.NewShipment(s_, postal.c_str(), city.c_str(), state.c_str(), code.c_str(), countryName.c_str());
+    if (tfetch(tail, tail::letter)) {
+      e_.SetShipENVDetails(s_, level, kBillOption, 0, 0, 0, 0, 0, 0, 0);
+      core_.HandleMessages();
+    } else {
+      DescribePackages(level, pieces, weight);
+    }
+    if (Calculate(first)) {
+      e_.GetShipmentZone(s_, &zone, level);
+      if (zone == kNotRateable) {
+        first = TCharges{};
+        zone = 0;
+      } else {
+        zone = e_.EasyZone(ifetch(tail, tail::svc_code), zone, code.c_str());
+      }
+    }
+  }
+
+  core_.HandleMessages();
+  dreplace(tail, tail::charge, first.charge);
+  dreplace(tail, tail::addcharge, first.additional);
+  dreplace(tail, tail::xAreachg, static_cast<double>(first.surcharge));
+  dreplace(tail, tail::tot_charge, first.charge);
+  ireplace(tail, tail::zone, zone);
+
+  // A rated package row is priced again at a total weight of 1.0; that charge is its addcharge.
+  if (!tfetch(tail, tail::letter)) {
+    e_.ClearPackages(s_);
+    if (zone != 0) {
+      TCharges second;
+      DescribePackages(level, pieces, 1.0 / pieces);
+      Calculate(second);
+      dreplace(tail, tail::addcharge, second.charge);
+      e_.ClearPackages(s_);
+    }
+  }
+}
+
+}  // namespace
+
+bool TRaterCore::HasField(Data4 table, const std::string& name) {
+  const std::string wanted = AsciiLower(name);
+  std::unique_ptr<Field4Info, void (*)(void*)> info(d4fieldInfo(table), CodeBaseFree);
+  for (Field4Info* f = info.get(); f && f->name; ++f)
+    if (AsciiLower(f->name) == wanted) return true;
+  return false;
+}
+
+void TRaterCore::RateShipments(const std::string& bid) {
+  if (TRating(*this, bid).Run()) {
+    UpdateBidStatus(bid, bidstatus::kRate, "");
+    WriteStatus("", kOk, true);
+  } else {
+    WriteStatus(bid, kNotRated, false);
+  }
+}
+
+}  // namespace corvanta

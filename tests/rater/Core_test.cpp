@@ -1,0 +1,95 @@
+// The core without a window or a QApplication: the status writer through a recording memo,
+// the bid-status stamps at a set clock, and the cycle's memo trim.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "support/FileSys.h"
+#include "testsupport/TestCore.h"
+
+namespace corvanta::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(Core, RunsWithoutAQtApplication) {
+  TestCore c;
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+  EXPECT_EQ(c->DataFolder, c.folder.path() + "/Data/");
+  EXPECT_EQ(c->RecvFolder, c.folder.path() + "/Recv/");
+  for (const char* f : {"Recv", "Rated", "OTOut", "BidResults", "BackUp", "log"})
+    EXPECT_TRUE(FileSys::DirectoryExists(c.folder / f)) << f;
+}
+
+TEST(Core, TheStatusWriterGoesToTheMemoAndTheLog) {
+  TestCore c;
+  const std::string before = c.DayLog();
+  c->WriteStatus("b1", "Rating...", false);
+  c->WriteStatus("", "Ok", true);
+  c->WriteStatus("b2", "", false);
+  c->WriteStatus("", "", false);
+  c->WriteStatus("b2", "Ok", true);
+  EXPECT_EQ(c.memo->Lines(), (Lines{"Rating... - b1  Ok", "b2", "  Ok - b2"}));
+  std::string log;
+  for (const char* line : {"Rating... - b1", "Ok", "b2", "Ok - b2"}) log += std::string("14:02:09.045 21/03/12 - ") + line + "\r\n";
+  EXPECT_EQ(c.DayLog().substr(c.DayLog().size() - log.size()), log);
+  EXPECT_NE(c.DayLog(), before);
+}
+
+TEST(Core, StampsFollowTheClockAndReachTheBidsFirstRow) {
+  TestCore c;
+  c->AppendBidStatus("abc12");
+  c.clock->Set(MakeLocalTime(2012, 3, 21, 23, 59, 59));
+  c->AppendBidStatus("abc12");
+  c.clock->Set(MakeLocalTime(2013, 1, 2, 0, 0, 1));
+  c->UpdateBidStatus("ABC12", "expand", "");
+  c->UpdateBidStatus("abc12", "bid_link", "BID0000000007");
+  EXPECT_EQ(c->BidStatusStamp(), "2013-01-02 00:00:01");
+  EXPECT_EQ(c.BidStatusRows({"local_bid", "Receive", "expand", "bid_link"}),
+            (Rows{{"ABC12", "2012-03-21 14:02:09", "2013-01-02 00:00:01", "BID0000000007"},
+                  {"ABC12", "2012-03-21 23:59:59", "", ""}}));
+  EXPECT_TRUE(c.dialogs->Calls().empty());
+  EXPECT_EQ(c.files->OpenFiles(), 0) << "the table is closed after each call";
+
+  c->UpdateBidStatus("nobid", "expand", "");
+  EXPECT_EQ(c.dialogs->Texts(), (Lines{"ERROR!!!  Cannot update BidStatus.dbf"}));
+}
+
+TEST(Core, TheDbaseSessionWorksOnTheFileLayerItWasHanded) {
+  TestCore c;
+  const int before = c.files->Writes();
+  c->AppendBidStatus("a1");
+  EXPECT_GT(c.files->Writes(), before);
+  EXPECT_EQ(c.files->OpenFiles(), 0);
+  EXPECT_EQ(c.BidStatusRows({"local_bid"}), (Rows{{"A1"}}));
+  // The header's date of last update comes from the clock the core was handed.
+  const std::string header = ReadFile(c.Data("BidStatus.dbf")).substr(1, 3);
+  EXPECT_EQ(header, std::string({char(112), char(3), char(21)}));
+}
+
+TEST(Core, ACycleWithBidsKeepsTheMemoTo200LinesBeforeItsOwn) {
+  TestCore c;
+  for (int i = 0; i < 250; ++i) c.memo->Add("line " + std::to_string(i));
+  for (const char* suffix : {"Head.dbf", "Head.fpt", "Tail.dbf"}) WriteFile(c->RecvFolder + "b1" + suffix, suffix);
+  c->RunCycle();
+  const Lines& lines = c.memo->Lines();
+  // 200 kept, then the cycle's three lines and the eight of b1's stages.
+  ASSERT_EQ(lines.size(), 211u);
+  EXPECT_EQ(lines[0], "line 50");
+  EXPECT_EQ(Lines(lines.end() - 11, lines.end() - 8), (Lines{"----------------------------", "Found 1 Files:", "b1"}));
+  EXPECT_EQ(c.BidStatusRows({"local_bid"}), (Rows{{"B1"}}));
+}
+
+TEST(Core, TheStandInEngineStartsAsAtStartUp) {
+  TestCore c;
+  ASSERT_TRUE(c.StartEngine()) << (c.dialogs->Texts().empty() ? "" : c.dialogs->Texts()[0]);
+  EXPECT_EQ(c->EngineDllPath, c.folder.path() + "/ZOVRator.so");
+  char province[8] = {};
+  c->EngineEntryPoints.GetCdnProv("G1A 0A1", province);
+  EXPECT_STREQ(province, "QC");
+  EXPECT_TRUE(c.dialogs->Calls().empty());
+}
+
+}  // namespace
+}  // namespace corvanta::test
