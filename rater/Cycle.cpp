@@ -44,6 +44,9 @@ void TRaterCore::RunStages([[maybe_unused]] const std::string& bid) {
   MoveToRated(bid);
 
   // RunCostModel, PostProcessCosts, GroupShipments.
+  RunCostModel(bid);
+  PostProcessCosts(bid);
+  GroupShipments(bid);
 
   // ConvertToSql.
 

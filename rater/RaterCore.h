@@ -133,6 +133,38 @@ class TRaterCore {
   void MoveToRated(const std::string& bid);
 
   // Stages: cost model, post-processing, grouping (stages/RunCostModel.cpp, ...)
+  // Writes the bid's cost-model input ("Vrin1.txt", one line per Tail row) and command file
+  // ("testdde1.txt") into CostOutFolder after deleting the bid's earlier cost and IMP tables,
+  // runs the cost-model program on them and waits for it; stamps "ot" when the input and
+  // command files were written whole and the program started.
+  void RunCostModel(const std::string& bid);
+  // Puts the value at the end of field n of CostLine (84 empty fields when it is empty);
+  // commas, CR and LF in the value become blanks (stages/CostModelLine.h).
+  void SetLineField(std::int32_t field, const std::string& value);
+  // Seeks the first five characters of the code in the table's tag. True when found, and
+  // that row is current; an empty code is never found.
+  static bool SeekUsZip(Data4 table, const std::string& code);
+  static bool SeekUsPostal(Data4 table, const std::string& code);
+  // Seeks the first three characters and the last three, then the first three and "***",
+  // then the first five and "0"; true at the first found, and that row is current.
+  static bool SeekCdnPostal(Data4 table, const std::string& code);
+  // Runs the program (a bare name: the one in the program folder) with the parameters as its
+  // argument vector in `folder`, and waits for it without a limit (support/ChildProcess.h).
+  // True when it was started, and it has then ended.
+  bool ExecuteAndWait(const std::string& program, const std::vector<std::string>& parameters,
+                      const std::string& folder);
+  // Folds the bid's cost table into its result tables ResH, ResM and ResF (per piece, with
+  // their expense); stamps "post" once the cost, Head and Tail tables opened.
+  void PostProcessCosts(const std::string& bid);
+  // A new result table at path (no extension) from the Results template, with one row per
+  // catalogue service that has a dbf_field and does not end in "Single"; open on its first
+  // row, or 0 when it cannot be made. The caller closes it.
+  Data4 CreateResultTable(const std::string& path);
+  // Makes the first row with these svc_code and market texts and letter current; false when none.
+  static bool FindResultRow(Data4 table, const std::string& code, bool letter, const std::string& market);
+  // Totals the bid's rated shipments by zone and type into ResultsFolder + bid + "Ship.dbf",
+  // a fresh copy of the ShipmentData template; stamps "group" when Head and Tail opened.
+  void GroupShipments(const std::string& bid);
 
   // Stages: export to the database, re-export triggers (stages/ConvertToSql.cpp, ...)
 

@@ -29,7 +29,10 @@ int ToResult(MoveResult r) {
 template <typename Op>
 int Move(Data4 handle, Op op) {
   OpenTable* t = FindTable(handle);
-  return t ? ToResult(op(*t->table)) : kDbError;
+  if (!t) return kDbError;
+  const int result = ToResult(op(*t->table));
+  t->ReportProblem();
+  return result;
 }
 
 }  // namespace
@@ -126,7 +129,7 @@ Field4* d4field(Data4 table, const char* name) {
 const char* f4str(Field4* field) {
   if (!field) return "";
   OpenTable& t = *field->owner;
-  dbase::FieldAccess::RawText(*t.table, field->index, t.text);
+  if (!dbase::FieldAccess::RawText(*t.table, field->index, t.text)) t.MemoUnread(field->index);
   return t.text.c_str();
 }
 
@@ -174,6 +177,14 @@ int code4errFieldName(Code4 session, int on) {
   if (!s) return 0;
   const int previous = s->errFieldName ? 1 : 0;
   s->errFieldName = on != 0;
+  return previous;
+}
+
+int code4errorCode(Code4 session, int code) {
+  dbase::Session* s = dbase::Handles::FindSession(session);
+  if (!s) return kDbError;
+  const int previous = s->errorCode;
+  s->errorCode = code;
   return previous;
 }
 

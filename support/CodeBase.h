@@ -7,7 +7,11 @@
 // The dBase engine's operations, as the program calls them: plain functions on 32-bit
 // handles and zero-terminated texts. The tables behind the handles are FoxPro-layout
 // ".dbf" files with an optional ".fpt" memo and ".cdx" compound index (support/dbase/).
-// Every call comes from one thread (the interface thread).
+// Every call comes from one thread (the interface thread). A table has one handle at a
+// time: a second handle on an open table would not see the first one's appends.
+// A damaged file never passes for a shorter table or an empty value: a move that meets a
+// damaged tag or record gives kDbError, and a memo that cannot be read gives "" and sets
+// the session's error code; both are reported through the session's error callback.
 
 namespace corvanta {
 
@@ -48,7 +52,8 @@ struct Field4Info {
 };
 
 // --- Moving and finding. Each takes the table handle; 0 or an unknown handle gives kDbError.
-// Before a move the current row's changes are written.
+// Before a move the current row's changes are written. A tag or record that cannot be read
+// gives kDbError (reported), never kDbEof or kDbAfter; no row is current afterwards.
 
 // First row in the selected tag's order (natural order without a tag); kDbEof when empty.
 int d4top(Data4 table);
@@ -94,7 +99,10 @@ Field4* d4field(Data4 table, const char* name);
 // The current row's value as stored, blank-padded to the field's width (blanks when no
 // row is current). Binary fields (I, B, T, Y) give their text as fetch gives it and a
 // memo field gives its memo text, so that replace() takes them back unchanged. The text
-// stays valid until the next f4str on the same table.
+// stays valid until the next f4str on the same table. A memo that cannot be read gives ""
+// and is reported (see code4errorCode); replace() refuses to store that "" as the memo of
+// another table's row while the damaged row is current: the target then takes no further
+// changes (its calls give kDbError), so a copy never loses the text without a word.
 const char* f4str(Field4* field);
 // The field's type letter; 0 for nullptr.
 char f4type(Field4* field);
@@ -118,10 +126,16 @@ Data4 d4create(Code4 session, const char* path, const Field4Info* fields, const 
 // 0 switches off the report of unknown field names, 1 switches it on (the default). Gives
 // the previous setting.
 int code4errFieldName(Code4 session, int on);
-// Sets the function that reports errors of the session while code4errFieldName is on (an
-// unknown field name: the message names the field and the table). Nothing in the program
-// sets one yet. Without one, reports are dropped.
+// Sets the function that reports errors of the session: unknown field names while
+// code4errFieldName is on (the message names the field and the table), and always damaged
+// files (a tag, record or memo that cannot be read; a copy refused because of one). Nothing
+// in the program sets one yet. Without one, reports are dropped.
 void code4setErrorCallback(Code4 session, std::function<void(const std::string& message)> report);
+// The session's error code: kDbError once a damaged file was met (a tag, record or memo
+// that could not be read), else 0. Sets it to `code` and gives the previous one, so a
+// caller that must know a read was whole clears it first (code4errorCode(s, 0)) and tests
+// it after. Not an original operation. kDbError for an unknown session.
+int code4errorCode(Code4 session, int code);
 // The clock that dates the headers of the tables the session writes; null: the system clock.
 // Not an original operation: the program hands the session the clock it was handed.
 void code4setClock(Code4 session, std::shared_ptr<const Clock> clock);

@@ -22,6 +22,11 @@ OpenTable* Lookup(Data4 table, const std::string& field, int& index) {
   return index < 0 ? nullptr : t;
 }
 
+bool IsMemo(const OpenTable& t, int index) {
+  const char type = t.table->Field(index).type;
+  return type == 'M' || type == 'G';
+}
+
 std::vector<dbase::TagSpec> Specs(const Tag4Info* tags) {
   std::vector<dbase::TagSpec> specs;
   for (const Tag4Info* t = tags; t && t->name; ++t)
@@ -61,6 +66,10 @@ Data4 mOpen(Code4 session, const std::string& path, const std::string& tag) {
   // A name with another extension is taken as given when only that file exists.
   std::string file = dbase::TablePaths::TableFile(path);
   if (file != path && !s->env->Exists(file) && s->env->Exists(path)) file = path;
+  if (dbase::Handles::FindWithPendingAppends(file)) {
+    s->ReportError("the table " + file + " is already open with rows not yet written");
+    return 0;
+  }
   auto table = dbase::Table::Open(*s->env, file, options, error);
   if (!table || !table->SelectTag(tag)) return 0;
   return dbase::Handles::AddTable(session, std::move(table));
@@ -69,7 +78,7 @@ Data4 mOpen(Code4 session, const std::string& path, const std::string& tag) {
 void fetch(Data4 table, const std::string& field, std::string& out) {
   int index;
   if (OpenTable* t = Lookup(table, field, index)) {
-    FieldAccess::Text(*t->table, index, out);
+    if (!FieldAccess::Text(*t->table, index, out)) t->MemoUnread(index);
   } else {
     out.clear();
   }
@@ -95,7 +104,17 @@ double dfetch(Data4 table, const std::string& field) {
 
 void replace(Data4 table, const std::string& field, const std::string& value) {
   int index;
-  if (OpenTable* t = Lookup(table, field, index)) FieldAccess::StoreText(*t->table, index, value);
+  OpenTable* t = Lookup(table, field, index);
+  if (!t) return;
+  if (value.empty() && IsMemo(*t, index) && t->RestsOnUnreadMemo(field)) {
+    // A copy of a memo that could not be read: an empty memo in its place would lose the
+    // text without a word, so the target takes no more changes.
+    t->table->Refuse("the memo of field " + t->table->Field(index).name + " was not stored in " +
+                     t->table->Path() + ": the memo it copies could not be read");
+    t->ReportProblem();
+    return;
+  }
+  FieldAccess::StoreText(*t->table, index, value);
 }
 
 void treplace(Data4 table, const std::string& field, bool value) {

@@ -22,13 +22,16 @@ void CloseData(Code4 session);
 // that index tag (letter case ignored); empty means natural order. No row is current until
 // the caller positions the table. 0 when the table is missing or damaged, its memo file is
 // missing or damaged, or the tag does not exist; the caller closes a table it opened.
+// One handle per table: 0 also when a handle still open on the table holds appended rows
+// not yet written (the second handle would write its rows over them).
 Data4 mOpen(Code4 session, const std::string& path, const std::string& tag);
 
 // The current row's field as text without trailing blanks. Numbers also lose their
 // leading blanks ("12.50"); a logical gives its letter as stored ("T", "F", "Y", "N"; ""
 // when not set); a date gives its eight digits YYYYMMDD ("" when blank); a memo gives its
 // whole text; I and B give their value as decimal text, Y with four decimals, T as
-// YYYYMMDDHHMMSS. "" when no row is current or the field is missing.
+// YYYYMMDDHHMMSS. "" when no row is current or the field is missing, and for a memo that
+// cannot be read (reported; see code4errorCode).
 void fetch(Data4 table, const std::string& field, std::string& out);
 // A logical field: true for T, t, Y or y. Other types: false.
 bool tfetch(Data4 table, const std::string& field);
@@ -43,7 +46,9 @@ double dfetch(Data4 table, const std::string& field);
 // field's decimals (asterisks when it does not fit); L takes T/Y/t/y/.T. as true; D takes
 // YYYYMMDD, YYYY-MM-DD or MM/DD/YY(YY); M stores the text as the memo (in new blocks);
 // I, B, Y take decimal text and T YYYYMMDD[HHMMSS]. A value the type cannot take (letters
-// for a number, an impossible date) stores nothing. treplace writes only L fields;
+// for a number, an impossible date) stores nothing. "" into a memo field while the row of
+// a memo of that name that could not be read is current in another table stores nothing,
+// and the table takes no further changes (see f4str). treplace writes only L fields;
 // ireplace and dreplace only N, F, I, B and Y fields (dreplace rounds for I).
 void replace(Data4 table, const std::string& field, const std::string& value);
 void treplace(Data4 table, const std::string& field, bool value);

@@ -71,6 +71,11 @@ class CdxTag {
   std::string CurrentKey() const { return positioned_ ? currentKey_ : std::string(); }
   std::uint32_t CurrentRecNo() const { return positioned_ ? currentRecNo_ : 0; }
 
+  // Whether the last call (cursor, Insert, Remove) gave 0 or false because the tree is
+  // damaged (a node that cannot be read or breaks the order), not because no entry was
+  // there. A damaged tag must not pass for a shorter one.
+  bool Damaged() const;
+
   // Walks the whole tree and checks its structure: node kinds, key counts, key order,
   // sibling links and interior bounds. False with a message on the first fault.
   bool Verify(std::string* error);

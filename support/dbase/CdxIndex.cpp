@@ -127,9 +127,19 @@ CdxTag* CdxIndex::FindTag(std::string_view name) {
 
 void CdxIndex::DropTag(std::size_t i) {
   CdxTag& tag = *tags_[i];
-  tag.tree_->FreeAll();
-  pager_->FreePage(tag.headerOffset_);
-  pager_->FreePage(tag.headerOffset_ + kCdxPageSize);
+  // A damaged tree may reach into other trees; its pages, and its header, are abandoned.
+  const auto sharesHeader = [&] {
+    for (const auto& other : tags_) {
+      const std::uint32_t o = other->headerOffset_;
+      if (other.get() != &tag && o < tag.headerOffset_ + kCdxHeaderSize && tag.headerOffset_ < o + kCdxHeaderSize)
+        return true;
+    }
+    return false;
+  };
+  if (tag.tree_->FreeVerified() && !sharesHeader()) {
+    pager_->FreePage(tag.headerOffset_);
+    pager_->FreePage(tag.headerOffset_ + kCdxPageSize);
+  }
   tags_.erase(tags_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 

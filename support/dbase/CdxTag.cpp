@@ -51,7 +51,10 @@ void CdxTag::SetKeyType(KeyType type) {
 
 bool CdxTag::Writable() const { return index_.pager_->Writable() && index_.pager_->Healthy(); }
 
+bool CdxTag::Damaged() const { return tree_->Damaged(); }
+
 bool CdxTag::Insert(std::string_view key, std::uint32_t recno) {
+  tree_->ClearDamage();
   if (!Writable() || key.size() != static_cast<std::size_t>(keyLength_) || recno == 0) return false;
   if (unique_) {
     CdxPosition pos;
@@ -62,6 +65,7 @@ bool CdxTag::Insert(std::string_view key, std::uint32_t recno) {
 }
 
 bool CdxTag::Remove(std::string_view key, std::uint32_t recno) {
+  tree_->ClearDamage();
   if (!Writable() || key.size() != static_cast<std::size_t>(keyLength_)) return false;
   return tree_->Remove(key, recno);
 }
@@ -75,11 +79,18 @@ std::uint32_t CdxTag::Land(bool ok) {
   return e.recno;
 }
 
-std::uint32_t CdxTag::First() { return Land(descending_ ? tree_->Last(pos_.get()) : tree_->First(pos_.get())); }
-std::uint32_t CdxTag::Last() { return Land(descending_ ? tree_->First(pos_.get()) : tree_->Last(pos_.get())); }
+std::uint32_t CdxTag::First() {
+  tree_->ClearDamage();
+  return Land(descending_ ? tree_->Last(pos_.get()) : tree_->First(pos_.get()));
+}
+std::uint32_t CdxTag::Last() {
+  tree_->ClearDamage();
+  return Land(descending_ ? tree_->First(pos_.get()) : tree_->Last(pos_.get()));
+}
 
 std::uint32_t CdxTag::Seek(std::string_view key, bool* found) {
   if (found) *found = false;
+  tree_->ClearDamage();
   key = key.substr(0, static_cast<std::size_t>(keyLength_));
   bool ok;
   if (!descending_) {
@@ -97,6 +108,7 @@ std::uint32_t CdxTag::Seek(std::string_view key, bool* found) {
 }
 
 bool CdxTag::PositionAt(std::string_view key, std::uint32_t recno) {
+  tree_->ClearDamage();
   const auto before = [&](const CdxEntry& e) { return CompareEntry(e.key, e.recno, key, recno) < 0; };
   const bool ok = tree_->Find(before, pos_.get()) && pos_->leaf->entries[pos_->index].key == key &&
                   pos_->leaf->entries[pos_->index].recno == recno;
@@ -125,11 +137,13 @@ bool CdxTag::StepPhysical(bool forward) {
 }
 
 std::uint32_t CdxTag::Next() {
+  tree_->ClearDamage();
   if (!positioned_) return 0;
   return Land(StepPhysical(!descending_));
 }
 
 std::uint32_t CdxTag::Prev() {
+  tree_->ClearDamage();
   if (!positioned_) return 0;
   return Land(StepPhysical(descending_));
 }

@@ -55,9 +55,18 @@ class CdxTree {
   bool Stale(const CdxPosition& pos) const { return pos.generation != pager_.Generation(); }
 
   bool Verify(std::string* error);
+  // Verify, also giving every node page of the tree.
+  bool Verify(std::string* error, std::vector<std::uint32_t>* pages);
   std::int64_t Count();
-  // Frees every node reachable from the root (for a tree being dropped).
-  void FreeAll();
+  // Frees the tree's nodes for reuse (for a tree being dropped), but only when the whole
+  // tree verifies: a damaged tree may point into other trees, so its pages are abandoned.
+  // False when nothing was freed.
+  bool FreeVerified();
+
+  // Whether a walk since the last ClearDamage() stopped on a node it could not read or
+  // that broke the tree's order, rather than at an end of the entries.
+  bool Damaged() const { return damaged_; }
+  void ClearDamage() { damaged_ = false; }
 
  private:
   struct Step {
@@ -65,6 +74,13 @@ class CdxTree {
     std::size_t index = 0;
   };
   std::shared_ptr<const CdxNode> Node(std::uint32_t offset);
+  // A node at that depth of a walk: null (and the tree marked damaged) when it cannot be
+  // read or carries the root mark below the root.
+  std::shared_ptr<const CdxNode> WalkNode(std::uint32_t offset, std::size_t depth);
+  bool Damage() {
+    damaged_ = true;
+    return false;
+  }
   bool ReadNode(std::uint32_t offset, CdxNode* node);  // a copy to change
   bool WriteNode(const CdxNode& node);
   bool WritePage(const CdxNode& node, const CdxPage& page);
@@ -83,6 +99,7 @@ class CdxTree {
   std::uint32_t root_;
   CdxKeyForm form_;
   CdxStats* stats_;
+  bool damaged_ = false;
 };
 
 }  // namespace corvanta::dbase

@@ -23,9 +23,20 @@ std::shared_ptr<const CdxNode> CdxTree::Node(std::uint32_t offset) { return page
 
 bool CdxTree::ReadNode(std::uint32_t offset, CdxNode* node) {
   const auto shared = Node(offset);
-  if (!shared) return false;
+  if (!shared) return Damage();
   *node = *shared;
   return true;
+}
+
+std::shared_ptr<const CdxNode> CdxTree::WalkNode(std::uint32_t offset, std::size_t depth) {
+  auto node = Node(offset);
+  // Only the root carries the root mark: a child pointer bent onto another tree's root
+  // (the tag directory's, say) shows here.
+  if (!node || (depth > 0 && node->IsRoot())) {
+    damaged_ = true;
+    return nullptr;
+  }
+  return node;
 }
 
 namespace {
@@ -44,7 +55,9 @@ bool CdxTree::Descend(const std::function<bool(const CdxEntry&)>& before, bool c
   std::uint32_t offset = root_;
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
     Step step;
-    if (!ReadNode(offset, &step.node)) return false;
+    const auto node = WalkNode(offset, depth);
+    if (!node) return false;
+    step.node = *node;
     std::size_t i = FirstNotBefore(step.node, before);
     if (step.node.IsLeaf()) {
       step.index = i;
@@ -52,24 +65,24 @@ bool CdxTree::Descend(const std::function<bool(const CdxEntry&)>& before, bool c
       return true;
     }
     if (i == step.node.entries.size()) {
-      if (!clampToLast) return false;
+      if (!clampToLast) return depth > 0 ? Damage() : false;  // below the root the parent's bound promised one
       i = step.node.entries.size() - 1;
     }
     step.index = i;
     offset = step.node.entries[i].child;
     path->push_back(std::move(step));
   }
-  return false;
+  return Damage();
 }
 
 bool CdxTree::Find(const std::function<bool(const CdxEntry&)>& before, CdxPosition* pos) {
   std::uint32_t offset = root_;
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
-    auto node = Node(offset);
+    auto node = WalkNode(offset, depth);
     if (!node) return false;
     const std::size_t i = FirstNotBefore(*node, before);
     if (!node->IsLeaf()) {
-      if (i == node->entries.size()) return false;
+      if (i == node->entries.size()) return depth > 0 ? Damage() : false;
       offset = node->entries[i].child;
       continue;
     }
@@ -85,13 +98,13 @@ bool CdxTree::Find(const std::function<bool(const CdxEntry&)>& before, CdxPositi
     pos->index = pos->leaf->entries.size() - 1;
     return Next(pos) && !before(pos->leaf->entries[pos->index]);
   }
-  return false;
+  return Damage();
 }
 
 bool CdxTree::Edge(bool last, CdxPosition* pos) {
   std::uint32_t offset = root_;
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
-    auto node = Node(offset);
+    auto node = WalkNode(offset, depth);
     if (!node) return false;
     if (node->IsLeaf()) {
       pos->leaf = std::move(node);
@@ -102,7 +115,7 @@ bool CdxTree::Edge(bool last, CdxPosition* pos) {
     }
     offset = last ? node->entries.back().child : node->entries.front().child;
   }
-  return false;
+  return Damage();
 }
 
 bool CdxTree::First(CdxPosition* pos) { return Edge(false, pos); }
@@ -117,13 +130,13 @@ bool CdxTree::StepLeaf(CdxPosition* pos, bool forward) {
   const std::uint64_t limit = pager_.Pages();
   for (std::uint64_t moves = 0; moves <= limit; ++moves) {
     if (offset == kCdxNone) return false;
-    auto node = Node(offset);
-    if (!node || !node->IsLeaf()) return false;
+    auto node = WalkNode(offset, 1);
+    if (!node || !node->IsLeaf()) return Damage();
     if (!node->entries.empty()) {
       const CdxEntry& e = forward ? node->entries.front() : node->entries.back();
       if (haveFrom) {
         const int c = CompareEntry(e.key, e.recno, from.key, from.recno);
-        if (forward ? c <= 0 : c >= 0) return false;
+        if (forward ? c <= 0 : c >= 0) return Damage();
       }
       pos->index = forward ? 0 : node->entries.size() - 1;
       pos->leaf = std::move(node);
@@ -132,7 +145,7 @@ bool CdxTree::StepLeaf(CdxPosition* pos, bool forward) {
     }
     offset = forward ? node->right : node->left;
   }
-  return false;
+  return Damage();
 }
 
 bool CdxTree::Next(CdxPosition* pos) {
@@ -168,7 +181,9 @@ std::int64_t CdxTree::Count() {
   }
 }
 
-bool CdxTree::Verify(std::string* error) {
+bool CdxTree::Verify(std::string* error) { return Verify(error, nullptr); }
+
+bool CdxTree::Verify(std::string* error, std::vector<std::uint32_t>* pages) {
   struct Level {
     std::uint32_t prev = kCdxNone;       // the node before, at this depth
     std::uint32_t prevRight = kCdxNone;  // what it named as its right sibling
@@ -227,22 +242,16 @@ bool CdxTree::Verify(std::string* error) {
   for (const Level& level : levels) {
     if (level.prevRight != kCdxNone) return Fail(error, "last node of a level has a right sibling");
   }
+  if (pages) pages->assign(seen.begin(), seen.end());
   return true;
 }
 
-void CdxTree::FreeAll() {
-  std::vector<std::pair<std::uint32_t, std::size_t>> todo{{root_, 0}};
-  std::unordered_set<std::uint32_t> seen;
-  while (!todo.empty()) {
-    const auto [offset, depth] = todo.back();
-    todo.pop_back();
-    if (depth >= kMaxDepth || !seen.insert(offset).second) continue;
-    CdxNode node;
-    if (ReadNode(offset, &node) && !node.IsLeaf()) {
-      for (const CdxEntry& e : node.entries) todo.emplace_back(e.child, depth + 1);
-    }
-    pager_.FreePage(offset);
-  }
+bool CdxTree::FreeVerified() {
+  std::vector<std::uint32_t> pages;
+  std::string error;
+  if (!Verify(&error, &pages)) return false;
+  for (const std::uint32_t offset : pages) pager_.FreePage(offset);
+  return true;
 }
 
 }  // namespace corvanta::dbase

@@ -73,27 +73,26 @@ bool StoreBinaryNumber(Table& table, int index, double value) {
 
 }  // namespace
 
-void Text(Table& table, int index, std::string& out) {
+bool Text(Table& table, int index, std::string& out) {
   const DbfField& f = table.Field(index);
   const std::string_view raw = table.Raw(index);
   switch (f.type) {
-    case 'N': case 'F': { const auto t = Trim(raw); out.assign(t.data(), t.size()); return; }
-    case 'M': case 'G': if (!table.ReadMemo(index, out)) out.clear(); return;
+    case 'N': case 'F': { const auto t = Trim(raw); out.assign(t.data(), t.size()); return true; }
+    case 'M': case 'G': return table.ReadMemo(index, out);
     default:
-      if (BinaryText(f, raw, out)) return;
+      if (BinaryText(f, raw, out)) return true;
       const auto t = TrimRight(raw);
       out.assign(t.data(), t.size());
+      return true;
   }
 }
 
-void RawText(Table& table, int index, std::string& out) {
+bool RawText(Table& table, int index, std::string& out) {
   const DbfField& f = table.Field(index);
   const std::string_view raw = table.Raw(index);
-  if (f.type == 'M' || f.type == 'G') {
-    if (!table.ReadMemo(index, out)) out.clear();
-    return;
-  }
+  if (f.type == 'M' || f.type == 'G') return table.ReadMemo(index, out);
   if (!BinaryText(f, raw, out)) out.assign(raw.data(), raw.size());
+  return true;
 }
 
 bool Logical(const Table& table, int index) {

@@ -13,9 +13,11 @@
 namespace corvanta::dbase::FieldAccess {
 
 // Text without trailing blanks (numbers without leading ones too); see Util.h's fetch.
-void Text(Table& table, int index, std::string& out);
+// False (out empty, the table's LastError() set) when a memo cannot be read.
+bool Text(Table& table, int index, std::string& out);
 // The stored bytes blank-padded to the width; binary fields and memos as their text.
-void RawText(Table& table, int index, std::string& out);
+// False as for Text.
+bool RawText(Table& table, int index, std::string& out);
 bool Logical(const Table& table, int index);
 double Number(const Table& table, int index);
 std::int32_t Integer(const Table& table, int index);

@@ -1,6 +1,10 @@
 #include "support/dbase/Session.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
+
+#include "support/AsciiCase.h"
 
 namespace corvanta::dbase {
 namespace {
@@ -61,6 +65,30 @@ Registry& TheRegistry() { return registry; }
     session->report("Field name not found: \"" + std::string(name) + "\" in table " + table->Path());
 }
 
+void Session::ReportError(const std::string& message) {
+  errorCode = kDbError;
+  if (report) report(message);
+}
+
+[[gnu::noinline, gnu::cold]] void OpenTable::ReportLastError() {
+  const std::string message = table->LastError();
+  table->ClearLastError();
+  session->ReportError(message);
+}
+
+void OpenTable::MemoUnread(int index) {
+  ReportProblem();
+  session->unreadMemo = Session::UnreadMemo{handle, table->RecNo(), AsciiUpper(table->Field(index).name)};
+}
+
+bool OpenTable::RestsOnUnreadMemo(std::string_view field) const {
+  const Session::UnreadMemo& m = session->unreadMemo;
+  // Clearing the damaged memo of its own row is a repair, not a copy.
+  if (m.table == 0 || m.table == handle) return false;
+  const OpenTable* source = Handles::FindTable(m.table);
+  return source && source->table->RecNo() == m.recno && EqualNoCase(m.field, field);
+}
+
 namespace Handles {
 
 Code4 OpenSession() {
@@ -92,6 +120,7 @@ Data4 AddTable(Code4 session, std::unique_ptr<Table> table) {
   const std::uint32_t h = r.Take(slot);
   if (h == 0) return 0;
   slot->table = std::make_unique<OpenTable>();
+  slot->table->handle = h;
   slot->table->sessionHandle = session;
   slot->table->session = s;
   slot->table->fields.resize(static_cast<std::size_t>(table->FieldCount()));
@@ -102,6 +131,21 @@ Data4 AddTable(Code4 session, std::unique_ptr<Table> table) {
 OpenTable* FindTable(Data4 handle) {
   Slot* slot = TheRegistry().Find(handle);
   return slot ? slot->table.get() : nullptr;
+}
+
+OpenTable* FindWithPendingAppends(const std::string& path) {
+  const auto key = [](const std::string& p) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(p, ec);
+    return AsciiUpper((ec ? std::filesystem::path(p) : absolute).lexically_normal().string());
+  };
+  std::string wanted;
+  for (Slot& slot : TheRegistry().slots) {
+    if (!slot.table || !slot.table->table->PendingAppends()) continue;
+    if (wanted.empty()) wanted = key(path);
+    if (key(slot.table->table->Path()) == wanted) return slot.table.get();
+  }
+  return nullptr;
 }
 
 bool CloseTable(Data4 handle) {

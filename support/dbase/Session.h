@@ -19,6 +19,18 @@ struct Session {
   std::function<void(const std::string&)> report;
   Env* env = &Env::Default();
   std::shared_ptr<const Clock> clock;  // dates table headers; the system clock when null
+  int errorCode = 0;                   // kDbError once a damaged file was met (code4errorCode)
+  // The last memo that could not be read: a copy of it (the empty text it gave) must not
+  // be stored as if it were the memo.
+  struct UnreadMemo {
+    Data4 table = 0;
+    std::uint32_t recno = 0;
+    std::string field;  // upper case
+  } unreadMemo;
+
+  // Reports a damaged file or a refused open whatever code4errFieldName says, and sets
+  // errorCode.
+  void ReportError(const std::string& message);
 };
 
 struct OpenTable;
@@ -39,6 +51,7 @@ namespace corvanta::dbase {
 
 // A table behind a handle, with what the handle-level operations keep for it.
 struct OpenTable {
+  Data4 handle = 0;
   Code4 sessionHandle = 0;
   Session* session = nullptr;
   std::unique_ptr<Table> table;
@@ -51,9 +64,19 @@ struct OpenTable {
     if (index < 0) ReportUnknown(name);
     return index;
   }
+  // Reports the table's LastError() to the session, if it has one, and clears it.
+  void ReportProblem() {
+    if (!table->LastError().empty()) [[unlikely]] ReportLastError();
+  }
+  // A memo of the current record could not be read (called with the field's index).
+  void MemoUnread(int index);
+  // Whether storing empty text into the field (name in any case) would copy the memo that
+  // could not be read (the source row is still current).
+  bool RestsOnUnreadMemo(std::string_view field) const;
 
  private:
   void ReportUnknown(std::string_view name) const;
+  void ReportLastError();
 };
 
 // The process's handles: sessions and their open tables. The engine's operations are
@@ -69,6 +92,9 @@ void CloseSession(Code4 handle);
 // The handle of a newly opened table of the session; 0 when the session is unknown.
 Data4 AddTable(Code4 session, std::unique_ptr<Table> table);
 OpenTable* FindTable(Data4 handle);
+// An open table of any session on that file (names compared as the file layer does,
+// without regard to case) that holds appended rows not yet written; nullptr when none.
+OpenTable* FindWithPendingAppends(const std::string& path);
 // Writes pending changes and closes; false for an unknown handle or a failed write.
 bool CloseTable(Data4 handle);
 

@@ -163,14 +163,17 @@ bool Table::ReadMemo(int index, std::string& out) {
   } else {
     // Ten digits can say more than a block number holds; such a reference is damage.
     std::uint64_t number = 0;
+    bool digits = true;
     for (char c : FieldCodec::Trim(raw)) {
-      if (c < '0' || c > '9') return false;
-      number = number * 10 + static_cast<std::uint64_t>(c - '0');
+      digits = digits && c >= '0' && c <= '9' && number <= 0xFFFFFFFFu;
+      if (digits) number = number * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    if (number > 0xFFFFFFFFu) return false;
-    block = static_cast<std::uint32_t>(number);
+    // An unreadable reference reads as block 0xFFFFFFFF, which no memo file reaches.
+    block = digits && number <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(number) : 0xFFFFFFFFu;
   }
-  return memo_->Read(block, out);
+  if (memo_->Read(block, out)) return true;
+  lastError_ = "cannot read the memo of field " + f.name + " in record " + std::to_string(current_) + " of " + path_;
+  return false;
 }
 
 bool Table::SetRaw(int index, std::string_view bytes) {
@@ -306,15 +309,24 @@ MoveResult Table::Land(std::uint32_t recno) {
   }
   if (!LoadRecord(recno)) {
     current_ = 0;
+    lastError_ = "cannot read record " + std::to_string(recno) + " of " + path_;
     return MoveResult::Error;
   }
   return MoveResult::Ok;
+}
+
+MoveResult Table::TagDamaged(const TagState& t) {
+  current_ = 0;
+  cursorSynced_ = false;
+  lastError_ = "damaged index " + index_->Path() + ": tag " + t.tag->Name() + " cannot be read";
+  return MoveResult::Error;
 }
 
 MoveResult Table::Top() {
   if (!FlushRecord()) return MoveResult::Error;
   if (TagState* t = Selected()) {
     const std::uint32_t rec = t->tag->First();
+    if (rec == 0 && t->tag->Damaged()) return TagDamaged(*t);
     cursorSynced_ = rec != 0;
     return Land(rec);
   }
@@ -325,6 +337,7 @@ MoveResult Table::Bottom() {
   if (!FlushRecord()) return MoveResult::Error;
   if (TagState* t = Selected()) {
     const std::uint32_t rec = t->tag->Last();
+    if (rec == 0 && t->tag->Damaged()) return TagDamaged(*t);
     cursorSynced_ = rec != 0;
     return Land(rec);
   }

@@ -76,6 +76,18 @@ class Table : public RecordView {
   std::uint32_t RecordCount() const { return diskCount_ + pendingCount_; }
   bool Healthy() const { return healthy_; }
   bool ReadOnly() const { return readOnly_; }
+  // Appended records still held in memory (not yet in the file).
+  bool PendingAppends() const { return pendingCount_ > 0; }
+  // Why the last call failed on a damaged file or a failed read ("" when none did): a
+  // damaged tag, a record or memo that cannot be read. The caller reports and clears it.
+  const std::string& LastError() const { return lastError_; }
+  void ClearLastError() { lastError_.clear(); }
+  // Makes the table refuse every further change and write nothing more, as after a failed
+  // write: for a change that would store something other than what the caller meant.
+  void Refuse(const std::string& why) {
+    lastError_ = why;
+    Fail();
+  }
 
   // --- RecordView (key expressions read the current record through it)
   const FieldDesc* FindField(std::string_view name) const override;
@@ -86,7 +98,8 @@ class Table : public RecordView {
   bool Deleted() const { return current_ != 0 && rec_[0] == kDeleted; }
   // The field's bytes in the current record; blanks when no record is current.
   std::string_view Raw(int index) const;
-  // The memo text of an M field of the current record; false when the memo is damaged.
+  // The memo text of an M field of the current record; false (with LastError()) when the
+  // memo is damaged.
   bool ReadMemo(int index, std::string& out);
 
   // --- Moving. Each first writes the current record's changes.
@@ -156,6 +169,7 @@ class Table : public RecordView {
   TagState* Selected();
   bool SyncCursor(TagState& t);
   MoveResult Land(std::uint32_t recno);
+  MoveResult TagDamaged(const TagState& t);
   MoveResult SkipInTag(TagState& t, std::int32_t count);
   bool KeyStartsWith(const TagState& t, std::string_view key);
 
@@ -228,6 +242,7 @@ class Table : public RecordView {
   bool headerDirty_ = false;
   bool eofMissing_ = false;         // the file lacked its 0x1A; the next append puts it back
   bool healthy_ = true;
+  std::string lastError_;
 
   std::unique_ptr<CdxIndex> index_;
   std::vector<TagState> tags_;

@@ -94,7 +94,7 @@ bool Table::UpdateKeys(bool isNew) {
       const std::string old = KeyOf(t, before);
       if (old == key) continue;
       // A unique tag may not hold this record at all; only a failed write is a failure.
-      if (!t.tag->Remove(old, current_) && !index_->Healthy()) return false;
+      if (!t.tag->Remove(old, current_) && (!index_->Healthy() || t.tag->Damaged())) return false;
     }
     if (!t.tag->Insert(key, current_)) return false;
     if (static_cast<int>(i) == selected_) cursorSynced_ = false;
@@ -169,9 +169,12 @@ bool Table::SyncCursor(TagState& t) {
   return cursorSynced_;
 }
 
+// A tag that fails to give the next entry because it is damaged is an error, never the
+// end of the table.
 MoveResult Table::SkipInTag(TagState& t, std::int32_t count) {
   std::uint32_t rec = 0;
   std::int32_t steps = count;
+  const auto damaged = [&] { return rec == 0 && t.tag->Damaged(); };
   if (current_ == 0) {
     if (count >= 0) return Land(0);
     rec = t.tag->Last();
@@ -179,8 +182,10 @@ MoveResult Table::SkipInTag(TagState& t, std::int32_t count) {
   } else if (SyncCursor(t)) {
     rec = current_;
   } else {
+    if (t.tag->Damaged()) return TagDamaged(t);
     // The record is not in the tag (a unique tag): the entry at its key's place is next.
     rec = t.tag->Seek(KeyOf(t, *this), nullptr);
+    if (damaged()) return TagDamaged(t);
     if (steps > 0) {
       --steps;
     } else if (rec == 0) {
@@ -196,10 +201,12 @@ MoveResult Table::SkipInTag(TagState& t, std::int32_t count) {
     rec = t.tag->Prev();
     ++steps;
   }
+  if (damaged()) return TagDamaged(t);
   if (rec == 0) {
     cursorSynced_ = false;
     if (count >= 0) return Land(0);
     rec = t.tag->First();
+    if (damaged()) return TagDamaged(t);
     cursorSynced_ = rec != 0;
     Land(rec);
     return MoveResult::Bof;
@@ -220,6 +227,7 @@ MoveResult Table::Seek(std::string_view text) {
   const std::string key = t->expr->SeekKey(text);
   bool found = false;
   const std::uint32_t rec = t->tag->Seek(key, &found);
+  if (rec == 0 && t->tag->Damaged()) return TagDamaged(*t);
   cursorSynced_ = rec != 0;
   const MoveResult r = Land(rec);
   if (r != MoveResult::Ok) return r;

@@ -79,17 +79,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       d4skip(t, -3);
     }
     table.SelectTag("");
+    const bool indexed = table.Index() != nullptr;
+    // A pack over whatever the index holds, then new keys that take the pages it freed.
+    d4pack(t);
     if (d4top(t) == kDbOk && table.FieldCount() > 0) {
-      const char* name = table.Field(0).name.c_str();
+      const std::string name = table.Field(0).name;  // a pack replaces the header
       replace(t, name, "fuzz");
-      d4appendBlank(t);
-      replace(t, name, "1");
+      for (int i = 0; i < 40 && d4appendBlank(t) == kDbOk; ++i) replace(t, name, std::to_string(i));
       d4go(t, 1);
       d4delete(t);
       d4pack(t);
     }
     d4close(t);
     if (wasSound) MustOpen(env, "t.dbf");
+    // Whatever the calls met, they never broke the index's header or tag directory: the
+    // index opens again.
+    if (indexed) {
+      const Data4 again = mOpen(session, "t", "");
+      if (again == 0) std::abort();
+      d4close(again);
+    }
   }
   CloseData(session);
 

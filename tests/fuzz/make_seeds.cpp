@@ -1,5 +1,7 @@
-// Writes seed inputs for dbase_fuzz (see its input layout) from tables the engine makes
-// with tags, and from the fixture tables. Usage: dbase_fuzz_seeds <fixture folder> <out folder>.
+// Writes seed inputs for the fuzz targets, one folder each under <out folder>: for
+// dbase_fuzz (see its input layout) from the fixture tables and a table the engine makes
+// with tags and memos; for Cdx_fuzz that table's index; for KeyExpr_fuzz the program's
+// kinds of key expression. Usage: dbase_fuzz_seeds <fixture folder> <out folder>.
 #include <cstdio>
 #include <string>
 
@@ -17,6 +19,11 @@ std::string Read(const std::string& path) {
   return data;
 }
 
+void Put(const std::string& folder, const std::string& name, const std::string& data) {
+  FileSys::MakeDirs(folder);
+  FileSys::WriteAll(folder + "/" + name, data);
+}
+
 void Seed(const std::string& out, const std::string& stem, int n) {
   const std::string dbf = Read(stem + ".dbf"), fpt = Read(stem + ".fpt"), cdx = Read(stem + ".cdx");
   std::string seed(8, '\0');
@@ -24,7 +31,7 @@ void Seed(const std::string& out, const std::string& stem, int n) {
     seed[static_cast<std::size_t>(i)] = static_cast<char>(dbf.size() >> (8 * i));
     seed[static_cast<std::size_t>(4 + i)] = static_cast<char>(fpt.size() >> (8 * i));
   }
-  FileSys::WriteAll(out + "/seed" + std::to_string(n), seed + dbf + fpt + cdx);
+  Put(out + "/dbase_fuzz", "seed" + std::to_string(n), seed + dbf + fpt + cdx);
 }
 
 }  // namespace
@@ -54,7 +61,14 @@ int main(int argc, char** argv) {
   d4close(t);
   CloseData(s);
   Seed(out, stem, n++);
+  Put(out + "/Cdx_fuzz", "tail.cdx", Read(stem + ".cdx"));
   for (const char* ext : {".dbf", ".fpt", ".cdx"}) FileSys::DeleteFile(stem + ext);
-  std::printf("%d seeds in %s\n", n, out.c_str());
+
+  // Key expressions, each with a record's bytes after the line (see KeyExpr_fuzz).
+  int k = 0;
+  for (const char* expr : {"c+IIF(l,\"1\",\"0\")+STR(n,2)", "UPPER(c)+DTOS(d)", "n", "i",
+                           "STR(n,8,2)+LOWER(SUBSTR(c,2,3))", "ALLTRIM(c)+RIGHT(c,2)", "IIF(n>1.AND..NOT.l,c,\"x\")"})
+    Put(out + "/KeyExpr_fuzz", "expr" + std::to_string(k++), std::string(expr) + "\nAbc\xe9\xff   x 12.50 99.125");
+  std::printf("%d table seeds, 1 index seed, %d expression seeds in %s\n", n, k, out.c_str());
   return 0;
 }

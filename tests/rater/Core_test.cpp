@@ -74,10 +74,10 @@ TEST(Core, ACycleWithBidsKeepsTheMemoTo200LinesBeforeItsOwn) {
   for (const char* suffix : {"Head.dbf", "Head.fpt", "Tail.dbf"}) WriteFile(c->RecvFolder + "b1" + suffix, suffix);
   c->RunCycle();
   const Lines& lines = c.memo->Lines();
-  // 200 kept, then the cycle's three lines and the four of b1's first stages.
-  ASSERT_EQ(lines.size(), 207u);
+  // 200 kept, then the cycle's three lines and the eight of b1's stages.
+  ASSERT_EQ(lines.size(), 211u);
   EXPECT_EQ(lines[0], "line 50");
-  EXPECT_EQ(Lines(lines.end() - 7, lines.end() - 4), (Lines{"----------------------------", "Found 1 Files:", "b1"}));
+  EXPECT_EQ(Lines(lines.end() - 11, lines.end() - 8), (Lines{"----------------------------", "Found 1 Files:", "b1"}));
   EXPECT_EQ(c.BidStatusRows({"local_bid"}), (Rows{{"B1"}}));
 }
 

@@ -68,7 +68,7 @@ TEST(Settings, TheDefaultSettingsFileBesideTheExecutableHoldsThePassword) {
   EXPECT_EQ(f.CostModelPassword, "tarnbelk");
   EXPECT_EQ(f.CostModelUser, "cmdhh");
   EXPECT_EQ(f.CostModelSource, "ot_local");
-  EXPECT_EQ(f.CostModelProgram, "/opt/zedudaz/qel/ostrel/tulix/ot2tulix");
+  EXPECT_EQ(f.CostModelProgram, "ot2tulix") << "the stand-in beside the executable";
 }
 
 TEST(Settings, LoadReadsEveryKeyWithoutRegardToCase) {

@@ -9,6 +9,7 @@
 #include "support/FileSys.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
+#include "testsupport/CostModelFixture.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestCore.h"
 #include "tools/SampleData.h"
@@ -28,11 +29,8 @@ std::string Text(Data4 t, const char* field) {
 TEST(SampleBidStages, TheCycleExpandsRatesAndMovesTheSampleBid) {
   TestCore c;
   ASSERT_TRUE(c.StartEngine());
-  std::string error;
-  ASSERT_TRUE(sample::MakeSampleBid(c.folder / "bid", error)) << error;
+  PutSampleBidInRecv(c);
   const std::string& bid = sample::kSampleBid;
-  for (const char* suffix : kMovedSuffixes)
-    ASSERT_TRUE(FileSys::CopyFile(c.folder / ("bid/" + bid + suffix), BidFile(c->RecvFolder, bid, suffix), false));
   c->RunCycle();
 
   EXPECT_TRUE(FileSys::ListFiles(c->RecvFolder).empty());
@@ -75,7 +73,10 @@ TEST(SampleBidStages, TheCycleExpandsRatesAndMovesTheSampleBid) {
             (std::vector<Lines>{{"PB1001", stamp, stamp, stamp}}));
   EXPECT_EQ(c.memo->Lines(), (Lines{"----------------------------", "Found 1 Files:", "pb1001",
                                     "Expanding... - pb1001  Ok", "Rating... - pb1001 225  Ok",
-                                    "Move to 'Rated'... - pb1001  Ok"}));
+                                    "Move to 'Rated'... - pb1001  Ok",
+                                    // The core's default cost-model program is not here (no settings file read).
+                                    "'Ostrel'ing... - pb1001", "NOT 'Ostrel'ed! - pb1001", "NOT Post-Processed! - pb1001",
+                                    "Grouping... - pb1001  Ok"}));
   const std::string log = c.DayLog();
   std::string::size_type at = 0;
   for (const char* line : {" - Expanding... - pb1001\r\n", " - Ok\r\n", " - Rating... - pb1001\r\n", " - Ok\r\n",

@@ -10,6 +10,8 @@ TempProgramFolder::TempProgramFolder(bool withExecutable) {
   const std::string build = BuildProgramFolder();
   CopyFileTo(build + "/ZOVRator.so", dir_ / "ZOVRator.so");
   CopyFileTo(build + "/KivBids.Ini", dir_ / "KivBids.Ini");
+  // The default settings name the cost-model stand-in beside the executable.
+  std::filesystem::create_symlink(build + "/ot2tulix", dir_ / "ot2tulix");
   if (withExecutable) CopyFileTo(build + "/corvanta", dir_ / "corvanta");
 }
 

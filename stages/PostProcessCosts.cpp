@@ -1,0 +1,158 @@
+// Stage 5: the cost-model program's cost table becomes the bid's three result tables.
+#include <string>
+
+#include "rater/BidStatusTable.h"
+#include "rater/RaterCore.h"
+#include "stages/BidTables.h"
+#include "stages/FieldText.h"
+#include "support/Format.h"
+#include "support/OpenedTable.h"
+#include "support/Util.h"
+
+namespace corvanta {
+
+using namespace bidtables;
+
+namespace {
+
+constexpr const char* kPosting = "Post-Processing...";
+constexpr const char* kFailed = "NOT Post-Processed!";
+constexpr const char* kOk = "Ok";
+// Catalogue services whose names end so have no row of their own in the result tables.
+constexpr const char* kSingleService = "Single";
+constexpr const char* kLetterProduct = "LTR";
+constexpr const char* kPackageProduct = "PKG";
+
+// One result field and the cost fields it sums, in the order they are added.
+struct TSum {
+  const char* result;
+  std::initializer_list<const char*> costs;
+};
+const TSum kSums[] = {
+    {results::pickup, {cost::pu}},
+    {results::l_sort, {cost::ls}},
+    {results::c_sort, {cost::cso, cost::cst, cost::csd}},
+    {results::gr_feed, {cost::gfo, cost::gft, cost::gfd}},
+    {results::ramp, {cost::aro, cost::art, cost::ard}},
+    {results::airfd, {cost::afo, cost::aft, cost::afd}},
+    {results::brkge, {cost::brd, cost::bro}},
+    {results::pd, {cost::pd}},
+    {results::dl, {cost::dl}},
+    {results::nop, {cost::noo, cost::nod, cost::nox}},
+    {results::gs, {cost::dis, cost::adv, cost::igs, cost::cgs, cost::iis}},
+};
+
+// Adds one cost row, and its shipment's pieces, to the current result row.
+void AddCosts(Data4 result, Data4 cost, double pieces) {
+  for (const TSum& sum : kSums) {
+    double value = dfetch(result, sum.result);
+    for (const char* c : sum.costs) value = value + dfetch(cost, c);
+    dreplace(result, sum.result, value);
+  }
+  dreplace(result, results::volume, dfetch(result, results::volume) + pieces);
+}
+
+// Turns a result table's sums into costs per piece, with their total.
+void DivideByPieces(TRaterCore& core, Data4 result) {
+  for (int rc = d4top(result); rc == kDbOk; rc = d4skip(result, 1)) {
+    const double pieces = dfetch(result, results::volume);
+    if (pieces > 0) {
+      double expense = 0;
+      for (const TSum& sum : kSums) {
+        dreplace(result, sum.result, dfetch(result, sum.result) / pieces);
+        expense = expense + dfetch(result, sum.result);
+      }
+      dreplace(result, results::expense, expense);
+    }
+    core.HandleMessages();
+  }
+}
+
+}  // namespace
+
+Data4 TRaterCore::CreateResultTable(const std::string& path) {
+  // Without a fresh copy an earlier run's table would be summed into: no table then.
+  if (CopyStru(DataFolder + results::kTable, path) != kDbOk) return 0;
+  const Data4 table = mOpen(DbfSession, path, "");
+  if (!table) return 0;
+  TOpenedTable catalogue(mOpen(DbfSession, DataFolder + services::kTable, ""));
+  for (int rc = catalogue ? d4top(catalogue.get()) : kDbEof; rc == kDbOk; rc = d4skip(catalogue.get(), 1)) {
+    const Data4 s = catalogue.get();
+    const std::string service = FieldText(s, services::service);
+    if (FieldText(s, services::dbf_field).empty() || service.ends_with(kSingleService)) continue;
+    if (d4appendBlank(table) != kDbOk) continue;
+    const bool letter = tfetch(s, services::letter);
+    replace(table, results::Service, service);
+    replace(table, results::svc_code, FieldText(s, services::svc_code));
+    treplace(table, results::letter, letter);
+    replace(table, results::market, FieldText(s, services::market));
+    replace(table, results::prod, letter ? kLetterProduct : kPackageProduct);
+  }
+  d4top(table);
+  return table;
+}
+
+bool TRaterCore::FindResultRow(Data4 table, const std::string& code, bool letter, const std::string& market) {
+  for (int rc = d4top(table); rc == kDbOk; rc = d4skip(table, 1))
+    if (FieldText(table, results::svc_code) == code && tfetch(table, results::letter) == letter &&
+        FieldText(table, results::market) == market)
+      return true;
+  return false;
+}
+
+void TRaterCore::PostProcessCosts(const std::string& bid) {
+  bool done = false;
+  {
+    TOpenedTable costs(OpenTable(DbfSession, BidFile(CostOutFolder, bid, kCostOpened), ""));
+    TOpenedTable head(costs ? OpenTable(DbfSession, BidFile(RatedFolder, bid, kHead), "") : 0);
+    TOpenedTable tail(head ? OpenTable(DbfSession, BidFile(RatedFolder, bid, kTail), "") : 0);
+    if (tail) {
+      WriteStatus(bid, kPosting, false);
+      done = true;
+      TOpenedTable resH(CreateResultTable(BidFile(ResultsFolder, bid, kResH)));
+      TOpenedTable resM(CreateResultTable(BidFile(ResultsFolder, bid, kResM)));
+      TOpenedTable resF(CreateResultTable(BidFile(ResultsFolder, bid, kResF)));
+      int noTable = 0, noShipment = 0, notAdded = 0;
+      const Data4 c = costs.get(), t = tail.get();
+      for (int rc = d4top(c); rc == kDbOk; rc = d4skip(c, 1)) {
+        // The ids as they stand now: the window may change them between two rows.
+        const std::int32_t model = ifetch(c, cost::model_id);
+        const TOpenedTable* result = model == HistoricalModel ? &resH
+                                     : model == MarginalModel ? &resM
+                                     : model == FutureModel   ? &resF
+                                                              : nullptr;
+        if (result && !*result) ++noTable;
+        else if (result && d4go(t, ifetch(c, cost::misc1)) != kDbOk) ++noShipment;
+        else if (result) {
+          const Data4 r = result->get();
+          const std::string code = FieldText(t, tail::svc_code), market = FieldText(t, tail::market);
+          const bool letter = tfetch(t, tail::letter);
+          bool found = FindResultRow(r, code, letter, market);
+          if (!found && d4appendBlank(r) == kDbOk) {
+            replace(r, results::svc_code, code);
+            treplace(r, results::letter, letter);
+            replace(r, results::market, market);
+            found = true;
+          }
+          if (found) AddCosts(r, c, dfetch(t, tail::tot_pcs));
+          else ++notAdded;
+        }
+        HandleMessages();
+      }
+      for (const TOpenedTable* result : {&resH, &resM, &resF})
+        if (*result) DivideByPieces(*this, result->get());
+      // What the sums lack is not the stage's failure, but the day log keeps it.
+      if (Log && noTable > 0) Log->Flush(Format("%d cost rows of %s skipped: their result table could not be made", noTable, bid));
+      if (Log && noShipment > 0) Log->Flush(Format("%d cost rows of %s skipped: misc1 names no row of its Tail", noShipment, bid));
+      if (Log && notAdded > 0) Log->Flush(Format("%d cost rows of %s skipped: no row could be added for them", notAdded, bid));
+    }
+  }
+  if (done) {
+    UpdateBidStatus(bid, bidstatus::kPost, "");
+    WriteStatus("", kOk, true);
+  } else {
+    WriteStatus(bid, kFailed, false);
+  }
+}
+
+}  // namespace corvanta

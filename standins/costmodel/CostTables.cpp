@@ -1,0 +1,121 @@
+#include "CostTables.h"
+
+#include <unistd.h>
+
+#include "Costs.h"
+#include "support/CodeBase.h"
+#include "support/FileSys.h"
+#include "support/Format.h"
+#include "support/Util.h"
+
+namespace corvanta::ot {
+namespace {
+
+// A table being written under a temporary name; removed unless it was completed.
+class PendingTable {
+ public:
+  PendingTable(Code4 session, const std::string& folder, const std::string& name,
+               const std::vector<Field4Info>& fields)
+      : temp_(FileSys::Join(folder, Format(".ot2tulix-%d-%s.dbf", static_cast<int>(getpid()), name))),
+        final_(FileSys::Join(folder, name + ".dbf")),
+        table_(d4create(session, temp_.c_str(), fields.data(), nullptr)) {}
+  ~PendingTable() {
+    if (table_) d4close(table_);
+    if (!done_) FileSys::DeleteFile(temp_);
+  }
+  PendingTable(const PendingTable&) = delete;
+  PendingTable& operator=(const PendingTable&) = delete;
+
+  Data4 get() const { return table_; }
+  const std::string& FinalPath() const { return final_; }
+
+  // Closes the table and gives it its final name; "" or the reason.
+  std::string Complete() {
+    const int rc = d4close(table_);
+    table_ = 0;
+    if (rc != kDbOk) return "cannot write " + final_;
+    if (!FileSys::MoveFile(temp_, final_, true)) return "cannot rename the new table to " + final_;
+    done_ = true;
+    return "";
+  }
+
+ private:
+  std::string temp_, final_;
+  Data4 table_;
+  bool done_ = false;
+};
+
+std::vector<Field4Info> CostFields(bool imp) {
+  std::vector<Field4Info> fields = {{"model_id", 'N', 10, 0, 0}, {"misc1", 'N', 10, 0, 0}};
+  if (imp) {
+    fields.push_back({"total", 'N', 18, 5, 0});
+  } else {
+    for (const char* name : kCostFields) fields.push_back({name, 'N', 16, 5, 0});
+  }
+  fields.push_back({nullptr, 0, 0, 0, 0});
+  return fields;
+}
+
+// The model ids once each, with the position of their first mention.
+std::vector<std::pair<std::int32_t, int>> DistinctModels(const std::vector<std::int32_t>& ids) {
+  std::vector<std::pair<std::int32_t, int>> models;
+  for (int i = 0; i < static_cast<int>(ids.size()); ++i) {
+    bool seen = false;
+    for (const auto& m : models) seen = seen || m.first == ids[i];
+    if (!seen) models.emplace_back(ids[i], i);
+  }
+  return models;
+}
+
+// Appends one row with the model and record number; false when the append failed.
+bool AppendRow(Data4 table, std::int32_t model, std::int32_t misc1) {
+  if (d4appendBlank(table) != kDbOk) return false;
+  ireplace(table, "model_id", model);
+  ireplace(table, "misc1", misc1);
+  return true;
+}
+
+// Closes the session and every table still open in it.
+class SessionOwner {
+ public:
+  SessionOwner() : session_(OpenData()) {}
+  ~SessionOwner() { CloseData(session_); }
+  SessionOwner(const SessionOwner&) = delete;
+  SessionOwner& operator=(const SessionOwner&) = delete;
+  Code4 get() const { return session_; }
+
+ private:
+  Code4 session_;
+};
+
+}  // namespace
+
+std::string WriteCostTables(const CostRun& run, const std::vector<Shipment>& shipments) {
+  if (!FileSys::DirectoryExists(run.outputFolder)) return "the output folder " + run.outputFolder + " does not exist";
+  const std::string folder = FileSys::Resolve(run.outputFolder);
+  SessionOwner session;
+  PendingTable cost(session.get(), folder, run.costTable, CostFields(false));
+  PendingTable imp(session.get(), folder, run.impTable, CostFields(true));
+  if (!cost.get() || !imp.get()) return "cannot create a table in the output folder " + folder;
+
+  const auto models = DistinctModels(run.models);
+  for (const Shipment& s : shipments) {
+    for (const auto& [id, position] : models) {
+      const CostRow costs = Costs(s, position);
+      if (!AppendRow(cost.get(), id, s.misc1) || !AppendRow(imp.get(), id, s.misc1))
+        return "cannot append to a table in the output folder " + folder;
+      double total = 0;
+      for (std::size_t i = 0; i < costs.size(); ++i) {
+        dreplace(cost.get(), kCostFields[i], costs[i]);
+        total += costs[i];
+      }
+      dreplace(imp.get(), "total", total);
+    }
+  }
+  // The cost table is what the program waits for: it gets its name last.
+  std::string why = imp.Complete();
+  if (why.empty()) why = cost.Complete();
+  return why;
+}
+
+}  // namespace corvanta::ot

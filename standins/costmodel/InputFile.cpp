@@ -1,0 +1,52 @@
+#include "InputFile.h"
+
+#include "Fields.h"
+#include "support/FileSys.h"
+#include "support/Format.h"
+#include "support/WholeNumber.h"
+
+namespace corvanta::ot {
+namespace {
+
+bool ReadMarket(const std::string& text, Market& market) {
+  if (text == "DOM") market = Market::Domestic;
+  else if (text == "TB") market = Market::Transborder;
+  else if (text == "WW") market = Market::Worldwide;
+  else return false;
+  return true;
+}
+
+// "" and the shipment of one line, or what is wrong with it.
+std::string ReadLine(const std::string& line, Shipment& s) {
+  const std::vector<std::string> f = SplitCommas(line);
+  if (f.size() != kInputFields) return Format("%d fields, %d expected", static_cast<int>(f.size()), kInputFields);
+  if (!ParseDecimal(f[41], s.pieces)) return "field 42 (pieces) is \"" + f[41] + "\", not a number";
+  if (!ParseDecimal(f[45], s.weightPerPiece)) return "field 46 (weight per piece) is \"" + f[45] + "\", not a number";
+  if (!ReadMarket(f[53], s.market)) return "field 54 (market kind) is \"" + f[53] + "\", not DOM, TB or WW";
+  if (f[55] != "LTR" && f[55] != "PKG") return "field 56 (kind) is \"" + f[55] + "\", not LTR or PKG";
+  s.letter = f[55] == "LTR";
+  if (!TryWholeNumber(f[74], s.misc1) || s.misc1 < 1 || f[74].find_first_not_of("0123456789") != std::string::npos)
+    return "field 75 (record number) is \"" + f[74] + "\", not a number of 1 or more";
+  return "";
+}
+
+}  // namespace
+
+std::string ReadInputFile(const std::string& path, std::vector<Shipment>& shipments) {
+  std::string text;
+  if (!FileSys::ReadAll(path, text)) return "cannot read the input file " + path;
+  const std::vector<std::string> lines = SplitLines(text);
+  if (lines.empty() || lines[0] != kInputHeader)
+    return Format("input file %s: the first line is not \"%s\"", path, kInputHeader);
+  shipments.clear();
+  shipments.reserve(lines.size() - 1);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    Shipment s;
+    const std::string why = ReadLine(lines[i], s);
+    if (!why.empty()) return Format("input file %s line %d: %s", path, static_cast<int>(i + 1), why);
+    shipments.push_back(s);
+  }
+  return "";
+}
+
+}  // namespace corvanta::ot

@@ -1,0 +1,83 @@
+#include "stages/CostModelLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "stages/FixedText.h"
+#include "testsupport/CostModelFixture.h"
+
+namespace corvanta {
+namespace {
+
+std::vector<std::string> Fields(const std::string& line) { return test::CommaFields(line); }
+
+TEST(InsertLineField, AnEmptyLineBecomes84FieldsAndTheValueEndsItsField) {
+  std::string line;
+  InsertLineField(line, 3, "x");
+  EXPECT_EQ(line, ",,x" + std::string(81, ','));
+  InsertLineField(line, 3, "yz");
+  InsertLineField(line, 1, "a");
+  EXPECT_EQ(Fields(line).size(), 84u);
+  EXPECT_EQ(Fields(line)[0], "a");
+  EXPECT_EQ(Fields(line)[2], "xyz") << "a second value goes after what the field holds";
+  InsertLineField(line, 83, "last");
+  EXPECT_EQ(Fields(line)[82], "last");
+}
+
+TEST(InsertLineField, FieldsWithoutAClosingCommaAreLeftAlone) {
+  for (std::int32_t field : {84, 85, 0, -1}) {
+    std::string line;
+    InsertLineField(line, field, "v");
+    EXPECT_EQ(line, std::string(83, ',')) << field;
+  }
+  std::string shortLine = "a,b";
+  InsertLineField(shortLine, 2, "v");
+  EXPECT_EQ(shortLine, "a,b");
+}
+
+TEST(InsertLineField, CommasAndLineEndsInAValueBecomeBlanks) {
+  std::string line;
+  InsertLineField(line, 39, "Washington, DC");
+  InsertLineField(line, 40, "a\r\nb");
+  const auto f = Fields(line);
+  ASSERT_EQ(f.size(), 84u);
+  EXPECT_EQ(f[38], "Washington  DC");
+  EXPECT_EQ(f[39], "a  b");
+}
+
+TEST(FixedText, RoundsDecimalDigitsHalfAwayFromZeroWithinEightSignificantDigits) {
+  struct Case { double value; int decimals; const char* text; };
+  const Case cases[] = {
+      {2.5, 3, "2.500"},        {0.0625, 3, "0.063"},   {1.0005, 3, "1.000"},
+      {12345.6789, 3, "12345.679"}, {123456.789, 3, "123456.790"}, {0.0004, 3, "0.000"},
+      {0.0006, 3, "0.001"},     {-1.25, 1, "-1.3"},     {-0.0001, 3, "0.000"},
+      {12, 0, "12"},            {10.2, 0, "10"},        {2.5, 0, "3"},
+      {0.4, 0, "0"},            {0.6, 0, "1"},          {99.96, 1, "100.0"},
+      {123456789, 0, "123456790"}, {0, 0, "0"},         {-2, 0, "-2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FixedText(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+}
+
+TEST(CostModelLine, MarketKindsAndServiceGroups) {
+  EXPECT_EQ(CostMarketKind("D"), "DOM");
+  EXPECT_EQ(CostMarketKind("Sx"), "TB");
+  for (const char* market : {"", "I", "d", "s", " D"}) EXPECT_EQ(CostMarketKind(market), "WW") << market;
+  const std::pair<int, const char*> groups[] = {{4, "HLM"}, {13, "HLM"}, {8, "VAB"}, {12, "7KT"}, {14, "QIM"},
+                                                {15, "QIM"}, {66, "QIM"}, {17, "BOK"}, {67, "BOK"}, {20, "PAV"},
+                                                {68, "PAV"}, {54, "NOLT"}, {1, ""}, {0, ""}, {-4, ""}};
+  for (const auto& [code, group] : groups) EXPECT_EQ(CostServiceGroup(code), group) << code;
+  EXPECT_EQ(ZeroPadded("ABC", 5), "00ABC");
+  EXPECT_EQ(ZeroPadded("1234567", 5), "34567");
+  EXPECT_EQ(ZeroPadded("", 2), "00");
+}
+
+TEST(CostModelLine, CommandLineHas27FieldsInTheirPlaces) {
+  const std::string line = CostCommandLine("/p/OTOut/", 15341, 15347, 15345, "b1");
+  EXPECT_EQ(line, ",,/p/OTOut/vrin1.txt,T,T,T,F,,15341,15347,15345,D,P,CAD,,T,/p/OTOut,T,F,F,F,T,b1COST,,,,b1IMP");
+  EXPECT_EQ(Fields(line).size(), 27u);
+}
+
+}  // namespace
+}  // namespace corvanta
