@@ -149,10 +149,13 @@ def main():
                                    "-e", "select count(*) from BidShipments"],
                                   check=True, capture_output=True, text=True).stdout.strip()
 
-        plain = subprocess.run([os.path.join(build, "bench/odbc_bench"), "--benchmark_filter=BM_PlainODBCInserts",
-                                "--benchmark_format=json"], env=dict(os.environ, ODBCINI=odbcini),
-                               check=True, capture_output=True, text=True).stdout
-        runs = json.loads(plain)["benchmarks"]
+        figures = os.path.join(work, "plain.json")
+        run([os.path.join(build, "bench/odbc_bench"), "--benchmark_filter=BM_PlainODBCInserts",
+             "--benchmark_repetitions=3", "--benchmark_out=" + figures, "--benchmark_out_format=json"],
+            env=dict(os.environ, ODBCINI=odbcini, QT_QPA_PLATFORM="offscreen"), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        with open(figures) as f:
+            runs = json.load(f)["benchmarks"]
         median = next(b for b in runs if b.get("aggregate_name") == "median")
         plain_s = median["real_time"] / 1000.0  # milliseconds per 10,000 rows
 
@@ -170,12 +173,16 @@ def main():
         print()
         print("shipments received %d, exported rows of BidShipments %s" % (args.shipments, exported))
         if cycle is not None:
-            scaled = plain_s * args.shipments / PLAIN_ROWS
-            print("whole cycle / plain loop of %d INSERTs: %.2f (goal: within 2)" % (args.shipments, cycle / scaled))
-            sql = dict(times).get("Converting to SQL...")
-            if sql is not None and exported.isdigit() and int(exported) > 0:
-                per_row = plain_s / PLAIN_ROWS
-                print("export stage / plain loop of its %s rows: %.2f" % (exported, sql / (per_row * int(exported))))
+            per_row = plain_s / PLAIN_ROWS
+            print("whole cycle / plain loop of %d INSERTs (the shipments received): %.2f"
+                  % (args.shipments, cycle / (per_row * args.shipments)))
+            if exported.isdigit() and int(exported) > 0:
+                rows = int(exported)
+                print("whole cycle / plain loop of %d INSERTs (the shipments exported): %.2f (goal: within 2)"
+                      % (rows, cycle / (per_row * rows)))
+                sql = dict(times).get("Converting to SQL...")
+                if sql is not None:
+                    print("export stage / plain loop of its %d shipment INSERTs: %.2f" % (rows, sql / (per_row * rows)))
         else:
             print("the bid did not reach its mail; day log in %s" % os.path.join(work, "day.log"))
             args.keep = True
