@@ -94,6 +94,8 @@ void TMainRateForm::BuildComponents() {
 
   tmrMain = Named(new QTimer(this), "tmrMain");
   tmrMain->setInterval(kCycleInterval);
+  // A coarse timer may fire up to 5% early; the cycle comes a full interval after the last.
+  tmrMain->setTimerType(Qt::PreciseTimer);
   connect(tmrMain, &QTimer::timeout, this, &TMainRateForm::tmrMainTimer);
 
   ImageList1 = Named(new TImageList(this), "ImageList1");
@@ -106,6 +108,7 @@ void TMainRateForm::BuildComponents() {
   connect(btnCancel, &QPushButton::clicked, this, &TMainRateForm::btnCancelClick);
   connect(btnEmailTest, &QPushButton::clicked, this, &TMainRateForm::btnEmailTestClick);
   connect(btnRateIt, &QPushButton::clicked, this, &TMainRateForm::btnRateItClick);
+  connect(Button1, &QPushButton::clicked, this, &TMainRateForm::Button1Click);
 
   adjustSize();
   setFixedSize(size());

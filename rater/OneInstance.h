@@ -8,8 +8,9 @@ class QLockFile;
 
 namespace corvanta {
 
-// The single-instance guard: the first instance holds a lock of the given name and listens on
-// a local socket of that name; a later start asks it to show its window and ends.
+// The single-instance guard, one per user: the user's first instance holds a lock of the given
+// name and listens on a local socket of that name; a later start asks it to show its window
+// and ends.
 class TOneInstance : public QObject {
   Q_OBJECT
  public:
@@ -33,6 +34,7 @@ class TOneInstance : public QObject {
   void OnConnection();
 
   QString name_;
+  QString key_;  // the name made the user's own
   std::unique_ptr<QLockFile> lock_;
   QLocalServer* server_ = nullptr;
 };

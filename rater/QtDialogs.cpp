@@ -1,5 +1,6 @@
 #include "rater/QtDialogs.h"
 
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -24,8 +25,15 @@ QMessageBox::Icon BoxIcon(Dialogs::Icon icon) {
 }  // namespace
 
 void QtDialogs::Message(const std::string& caption, const std::string& text, Icon icon) {
+  // The caller waits for the answer, but the box is modal to nothing: while it holds a cycle
+  // the window and the tray menu stay usable (a Close then waits for the cycle's end).
   QMessageBox box(BoxIcon(icon), FromCp1252(caption), FromCp1252(text), QMessageBox::Ok, parent_);
-  box.exec();
+  box.setWindowModality(Qt::NonModal);
+  QEventLoop answered;
+  QObject::connect(&box, &QMessageBox::finished, &answered, &QEventLoop::quit);
+  box.show();
+  box.raise();
+  answered.exec();
 }
 
 bool QtDialogs::Input(const std::string& caption, const std::string& prompt, std::string& value) {

@@ -6,7 +6,8 @@
 
 namespace corvanta {
 
-// The real dialogs: QMessageBox, QInputDialog and QFileDialog over the given window.
+// The real dialogs: QMessageBox, QInputDialog and QFileDialog over the given window. Message
+// boxes leave the rest of the program usable while they wait; the others are modal.
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}

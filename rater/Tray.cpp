@@ -56,11 +56,11 @@ void TMainRateForm::closeEvent(QCloseEvent* event) {
 void TMainRateForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-    // Hide once the state change is through; the window comes back in its normal state.
+    // Hidden once the state change is through, and left minimised: changing the state of a
+    // window the window manager still has mapped would bring its frame back, black and dead.
+    // Showing the window clears the state first (ShowAndFocus).
     QTimer::singleShot(0, this, [this] {
-      if (!isMinimized()) return;
-      hide();
-      setWindowState(windowState() & ~Qt::WindowMinimized);
+      if (isMinimized() && isVisible()) hide();
     });
   }
 }

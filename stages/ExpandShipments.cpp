@@ -67,6 +67,7 @@ class TExpansion {
   void RemovePresentServicesIndex();
   bool ScanServices(Data4 services, Data4 view);
   bool GenerateRows(Data4 tail);
+  void RemoveRowsAfter(Data4 tail, std::int32_t count);
   bool CopyRow(Data4 tail, const std::vector<TTailField>& fields, const std::vector<std::string>& values,
                const TGeneratedRow& row);
   void LogFailure(const std::string& what, const std::string& path) {
@@ -208,9 +209,11 @@ bool TExpansion::GenerateRows(Data4 tail) {
   std::vector<std::string> values(fields.size());
   std::vector<TGeneratedRow> rows;
 
+  // Appended rows come last and carry auto_gen, so the pass never copies its own rows and
+  // can end after the last received one.
+  const std::int32_t received = d4recCount(tail);
   int rc = d4top(tail);
-  for (; rc == kDbOk; rc = d4skip(tail, 1)) {
-    // Appended rows come last and carry auto_gen, so the pass never copies its own rows.
+  for (; rc == kDbOk && d4recNo(tail) <= received; rc = d4skip(tail, 1)) {
     int m = 0;
     int l = 0;
     const int kind = tfetch(tail, tail::auto_gen) ? kSlotNone : TRaterCore::GetServiceSlot(tail, m, l);
@@ -224,11 +227,16 @@ bool TExpansion::GenerateRows(Data4 tail) {
                               FieldText(tail, tail::svc_desc)};
       if (IsExpandedSource(tables_, source)) {
         // The source row's raw values, read once for all its copies. A value that cannot be
-        // read (a damaged memo) stops the stage rather than become an empty copy.
+        // read (a damaged memo) stops the stage rather than become an empty copy, and the
+        // copies made so far go again: the Tail is left as it was received.
+        code4errorCode(core_.DbfSession, 0);
         for (std::size_t i = 0; i < fields.size(); ++i) {
           const char* raw = fields[i].field ? f4str(fields[i].field) : nullptr;
-          if (!raw) return false;
-          values[i] = raw;
+          values[i] = raw ? raw : "";
+        }
+        if (code4errorCode(core_.DbfSession, 0) != 0) {
+          RemoveRowsAfter(tail, received);
+          return false;
         }
         WalkLevels(tables_, source, rows);
         for (const TGeneratedRow& row : rows)
@@ -237,7 +245,15 @@ bool TExpansion::GenerateRows(Data4 tail) {
     }
     core_.HandleMessages();
   }
-  return rc == kDbEof;
+  return rc == kDbEof || rc == kDbOk;
+}
+
+// Marks every row after the first `count` deleted and packs them away.
+void TExpansion::RemoveRowsAfter(Data4 tail, std::int32_t count) {
+  const std::int32_t rows = d4recCount(tail);
+  for (std::int32_t r = count + 1; r <= rows; ++r)
+    if (d4go(tail, r) == kDbOk) d4delete(tail);
+  if (rows > count) d4pack(tail);
 }
 
 // Appends one generated row and goes back to the source row. A failed append only skips

@@ -26,6 +26,8 @@ void TRaterCore::MoveToRated(const std::string& bid) {
   WriteStatus(bid, kMoving, false);
   for (const char* suffix : kMovedSuffixes)
     MoveFileReplace(BidFile(RecvFolder, bid, suffix), BidFile(RatedFolder, bid, suffix));
+  // A Tail that has memo fields cannot open without its memo file.
+  MoveFileReplace(BidFile(RecvFolder, bid, kTailFpt), BidFile(RatedFolder, bid, kTailFpt));
 
   std::string strategy;
   {
@@ -35,7 +37,13 @@ void TRaterCore::MoveToRated(const std::string& bid) {
       WriteStatus(bid, kMoveError, false);
       return;
     }
+    // A memo that cannot be read is a header that did not arrive whole, not an empty text.
+    code4errorCode(DbfSession, 0);
     strategy = FieldText(head.get(), head::sale_strat);
+    if (code4errorCode(DbfSession, 0) != 0) {
+      WriteStatus(bid, kMoveError, false);
+      return;
+    }
   }
   // A failure to write the text is not reported; an empty strategy leaves an earlier file.
   if (!strategy.empty()) FileSys::WriteAll(BidFile(RatedFolder, bid, kHeadTxt), strategy + kLineEnd);

@@ -24,6 +24,7 @@ constexpr const char* kNotRated = "NOT Rated!";
 constexpr const char* kProgress = "Rating... - %s %d";
 constexpr const char* kOk = "Ok";
 constexpr const char* kOpenError = "ERROR Opening: ";
+constexpr const char* kNoEngine = "ERROR No rating engine: ";
 constexpr const char* kBillOption = "P/P";
 constexpr const char* kCanada = "CA";
 constexpr const char* kUnitedStates = "US";
@@ -88,6 +89,10 @@ class TRating {
 };
 
 bool TRating::Run() {
+  if (!e_.Complete()) {
+    if (core_.Log) core_.Log->Flush(kNoEngine + core_.EngineDllPath);
+    return false;
+  }
   {
     TOpenedTable head(TRaterCore::OpenTable(core_.DbfSession, BidFile(core_.RecvFolder, bid_, kHeadDbf), ""));
     if (!head) return false;

@@ -138,7 +138,8 @@ class CdxIndex {
   CdxTag* FindTag(std::string_view name);
 
   // Builds a tag from all its entries at once (any order; sorted here), replacing a tag of
-  // the same name. The name is 1..10 letters, digits or underscores, not starting with a
+  // the same name. The first time in a session it takes back the pages no tree uses (left
+  // by trees dropped in earlier sessions), when every tree of the file verifies. The name is 1..10 letters, digits or underscores, not starting with a
   // digit; it is stored upper-cased. Keys are exactly keyLength bytes (1..240).
   // nullptr with a message on bad arguments or a failed write.
   CdxTag* AddTag(const std::string& name, const std::string& expression, KeyType type,
@@ -157,11 +158,13 @@ class CdxIndex {
   CdxIndex();
   bool LoadTags(std::string* error);
   void DropTag(std::size_t i);
+  void ReclaimPages();
 
   std::unique_ptr<CdxPager> pager_;
   std::unique_ptr<CdxTree> directory_;
   std::vector<std::unique_ptr<CdxTag>> tags_;  // in directory order
   std::string path_;
+  bool reclaimed_ = false;
 };
 
 }  // namespace corvanta::dbase

@@ -1,5 +1,6 @@
 #include <algorithm>
-#include <cctype>
+#include <cstring>
+#include <unordered_set>
 
 #include "support/dbase/Cdx.h"
 #include "support/AsciiCase.h"
@@ -21,9 +22,12 @@ bool Fail(std::string* error, const std::string& message) {
 
 bool ValidTagName(const std::string& name) {
   if (name.empty() || name.size() > static_cast<std::size_t>(kTagNameLength)) return false;
-  if (std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  // ASCII only, whatever the locale.
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (digit(name[0])) return false;
+  return std::all_of(name.begin(), name.end(), [&](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || digit(c) || c == '_';
+  });
 }
 
 }  // namespace
@@ -143,6 +147,36 @@ void CdxIndex::DropTag(std::size_t i) {
   tags_.erase(tags_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+// Pages that no tree reaches are free: dropped trees of earlier sessions, headers of
+// replaced tags, another program's free list. Only when every tree verifies is the set of
+// used pages known; otherwise nothing is taken back.
+void CdxIndex::ReclaimPages() {
+  if (reclaimed_ || !pager_->Writable() || !pager_->Healthy()) return;
+  reclaimed_ = true;
+  std::unordered_set<std::uint32_t> used;
+  std::vector<std::uint32_t> pages;
+  std::string error;
+  // Every directory entry must be a tag we know (a repeated name is not), or its pages
+  // would look free.
+  if (directory_->Count() != static_cast<std::int64_t>(tags_.size()) || !directory_->Verify(&error, &pages)) return;
+  used.insert(pages.begin(), pages.end());
+  for (const auto& tag : tags_) {
+    if (!tag->tree_->Verify(&error, &pages)) return;
+    used.insert(pages.begin(), pages.end());
+    used.insert(tag->headerOffset_);
+    used.insert(tag->headerOffset_ + kCdxPageSize);
+  }
+  // Their pages are ours now: the file's own free list (its chaining is not documented)
+  // must not hand them out again to another program.
+  std::uint8_t freeList[4];
+  if (!pager_->ReadBytes(4, freeList, 4)) return;
+  const std::uint8_t none[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  if (std::memcmp(freeList, none, 4) != 0 && !pager_->WriteBytes(4, none, 4)) return;
+  for (std::uint64_t p = kCdxHeaderSize; p < pager_->Pages() * kCdxPageSize; p += kCdxPageSize) {
+    if (!used.count(static_cast<std::uint32_t>(p))) pager_->FreePage(static_cast<std::uint32_t>(p));
+  }
+}
+
 CdxTag* CdxIndex::AddTag(const std::string& name, const std::string& expression, KeyType type, int keyLength,
                          std::vector<std::pair<std::string, std::uint32_t>> entries, std::string* error) {
   const auto fail = [&](const std::string& message) -> CdxTag* {
@@ -157,6 +191,7 @@ CdxTag* CdxIndex::AddTag(const std::string& name, const std::string& expression,
     if (key.size() != static_cast<std::size_t>(keyLength)) return fail("key of wrong length for tag " + name);
     if (recno == 0) return fail("record number 0 for tag " + name);
   }
+  ReclaimPages();
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     return CompareEntry(a.first, a.second, b.first, b.second) < 0;
   });

@@ -103,6 +103,15 @@ std::uint32_t CdxPager::AllocatePage() {
 }
 
 std::uint32_t CdxPager::AllocateHeader() {
+  // Two adjacent freed pages serve as well as two new ones.
+  for (const std::uint32_t offset : free_) {
+    if (!freeSet_.count(offset + kCdxPageSize)) continue;
+    for (const std::uint32_t taken : {offset, offset + kCdxPageSize}) {
+      freeSet_.erase(taken);
+      free_.erase(std::find(free_.begin(), free_.end(), taken));
+    }
+    return offset;
+  }
   if (end_ + kCdxHeaderSize >= kCdxNone) return 0;
   const std::uint32_t offset = static_cast<std::uint32_t>(std::max<std::uint64_t>(end_, kCdxHeaderSize));
   end_ = std::uint64_t{offset} + kCdxHeaderSize;

@@ -34,7 +34,7 @@ class CdxPager {
 
   // A fresh node page: one freed in this session, or one at the end of the file.
   std::uint32_t AllocatePage();
-  // Two adjacent pages at the end of the file, for a tag header.
+  // Two adjacent pages for a tag header: freed ones, or at the end of the file.
   std::uint32_t AllocateHeader();
   // Hands a page back for reuse by this session. The file's own free list is left as it is,
   // since its chaining is not documented.

@@ -2,13 +2,13 @@
 #include "support/dbase/KeyExpr.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "support/AsciiCase.h"
 #include "support/dbase/KeyExprNode.h"
 
 namespace corvanta::dbase {
@@ -234,11 +234,9 @@ KeyValue EvaluateNode(const KeyExpr::Node& n, const RecordView& record) {
       return v;
     case Op::Upper:
     case Op::Lower:
+      // Only ASCII letters change, so a key never depends on the machine's locale.
       v = kid(0);
-      for (char& c : v.text) {
-        const auto u = static_cast<unsigned char>(c);
-        c = static_cast<char>(n.op == Op::Upper ? std::toupper(u) : std::tolower(u));
-      }
+      v.text = n.op == Op::Upper ? AsciiUpper(v.text) : AsciiLower(v.text);
       return v;
     case Op::Trim:
       v.text = std::string(RTrim(kid(0).text));

@@ -1,5 +1,4 @@
 // Parser and type checker of xBase key expressions.
-#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -23,8 +22,13 @@ struct Token {
   std::size_t pos = 0;
 };
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// ASCII classes only: the C library's depend on the locale, and an expression must read
+// the same on every machine.
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsIdentStart(char c) { return IsLetter(c) || c == '_'; }
+bool IsIdentChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
 
 class Parser {
  public:
@@ -47,7 +51,7 @@ class Parser {
 
   bool Next() {
     std::size_t i = pos_;
-    while (i < text_.size() && std::isspace(static_cast<unsigned char>(text_[i]))) ++i;
+    while (i < text_.size() && IsBlank(text_[i])) ++i;
     tok_ = Token{};
     tok_.pos = i;
     if (i >= text_.size()) {
@@ -67,7 +71,7 @@ class Parser {
       pos_ = end + 1;
       return true;
     }
-    if (c == '.' && i + 1 < text_.size() && std::isalpha(static_cast<unsigned char>(text_[i + 1]))) {
+    if (c == '.' && i + 1 < text_.size() && IsLetter(text_[i + 1])) {
       const std::size_t end = text_.find('.', i + 1);
       const std::string word = end == std::string_view::npos ? "" : AsciiUpper(text_.substr(i + 1, end - i - 1));
       static const std::pair<const char*, Token::Kind> kWords[] = {
@@ -83,13 +87,13 @@ class Parser {
       Fail("unknown operator at position " + std::to_string(i + 1));
       return false;
     }
-    if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') {
+    if (IsDigit(c) || c == '.') {
       std::size_t end = i;
-      while (end < text_.size() && std::isdigit(static_cast<unsigned char>(text_[end]))) ++end;
+      while (end < text_.size() && IsDigit(text_[end])) ++end;
       if (end < text_.size() && text_[end] == '.' &&
-          !(end + 1 < text_.size() && std::isalpha(static_cast<unsigned char>(text_[end + 1])))) {
+          !(end + 1 < text_.size() && IsLetter(text_[end + 1]))) {
         ++end;
-        while (end < text_.size() && std::isdigit(static_cast<unsigned char>(text_[end]))) ++end;
+        while (end < text_.size() && IsDigit(text_[end])) ++end;
       }
       tok_.kind = Token::Number;
       tok_.text = std::string(text_.substr(i, end - i));

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/dbase/DbfHeader.h"
 #include "support/dbase/Io.h"
@@ -39,6 +40,14 @@ class MemoFile {
 // into the memos would have new ones overwrite them. False when the file cannot be sized
 // or has no block number left.
 bool SkipUsedBlocks(File& file, std::uint32_t blockSize, std::uint32_t& nextFree);
+
+// Writes `data` (whole blocks) at `nextFree`, after the blocks the file already holds, and
+// only then the header's next-free block (the first four bytes of the file, big-endian for
+// ".fpt", little-endian for ".dbt"), so that a failed write leaves the file as it was.
+// Gives the first block in `block` and advances `nextFree`; false when a write fails or no
+// block number is left.
+bool AppendBlocks(File& file, std::uint32_t blockSize, bool bigEndian, const std::vector<char>& data,
+                  std::uint32_t& nextFree, std::uint32_t& block);
 
 std::unique_ptr<MemoFile> OpenFpt(std::unique_ptr<File> file, bool writable, std::string& error);
 std::unique_ptr<MemoFile> CreateFpt(std::unique_ptr<File> file, std::uint16_t blockSize, std::string& error);

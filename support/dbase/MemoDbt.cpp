@@ -45,20 +45,11 @@ class DbtMemo : public MemoFile {
   bool Write(std::string_view text, std::uint32_t& block) override {
     if (!writable_ || text.find(kEnd) != std::string_view::npos) return false;
     const std::uint64_t blocks = (text.size() + 2 + kBlock - 1) / kBlock;
-    if (!SkipUsedBlocks(*file_, kBlock, nextFree_)) return false;
-    if (nextFree_ + blocks > 0xFFFFFFFFull) return false;
     std::vector<char> data(blocks * kBlock, '\0');
     if (!text.empty()) std::memcpy(data.data(), text.data(), text.size());
     data[text.size()] = kEnd;
     data[text.size() + 1] = kEnd;
-    const std::uint32_t first = nextFree_;
-    if (!file_->WriteAt(static_cast<std::uint64_t>(first) * kBlock, data.data(), data.size())) return false;
-    char next[4];
-    FieldCodec::PutUInt32(next, static_cast<std::uint32_t>(first + blocks));
-    if (!file_->WriteAt(0, next, 4)) return false;
-    nextFree_ = static_cast<std::uint32_t>(first + blocks);
-    block = first;
-    return true;
+    return AppendBlocks(*file_, kBlock, false, data, nextFree_, block);
   }
 
   std::uint32_t BlockSize() const override { return kBlock; }

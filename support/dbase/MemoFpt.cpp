@@ -45,20 +45,11 @@ class FptMemo : public MemoFile {
     if (!writable_ || text.size() > 0x7FFFFFFFu) return false;
     const std::uint64_t total = kBlockHeader + text.size();
     const std::uint64_t blocks = (total + blockSize_ - 1) / blockSize_;
-    if (!SkipUsedBlocks(*file_, blockSize_, nextFree_)) return false;
-    if (nextFree_ + blocks > 0xFFFFFFFFull) return false;
     std::vector<char> data(blocks * blockSize_, '\0');
     PutUInt32BE(data.data(), kTextBlock);
     PutUInt32BE(data.data() + 4, static_cast<std::uint32_t>(text.size()));
     if (!text.empty()) std::memcpy(data.data() + kBlockHeader, text.data(), text.size());
-    const std::uint32_t first = nextFree_;
-    if (!file_->WriteAt(static_cast<std::uint64_t>(first) * blockSize_, data.data(), data.size())) return false;
-    char next[4];
-    PutUInt32BE(next, static_cast<std::uint32_t>(first + blocks));
-    if (!file_->WriteAt(0, next, 4)) return false;
-    nextFree_ = static_cast<std::uint32_t>(first + blocks);
-    block = first;
-    return true;
+    return AppendBlocks(*file_, blockSize_, true, data, nextFree_, block);
   }
 
   std::uint32_t BlockSize() const override { return blockSize_; }

@@ -4,12 +4,16 @@
 
 #include <filesystem>
 
+#include "testsupport/MariaDb.h"
+
 namespace corvanta::test {
 
 TempProgramFolder::TempProgramFolder(bool withExecutable) {
   const std::string build = BuildProgramFolder();
   CopyFileTo(build + "/ZOVRator.so", dir_ / "ZOVRator.so");
-  CopyFileTo(build + "/KivBids.Ini", dir_ / "KivBids.Ini");
+  // The default settings as the source holds them: the build's copy is an operator's once
+  // placed, and a build never replaces it.
+  CopyFileTo(SourceDir() + "/app/KivBids.Ini", dir_ / "KivBids.Ini");
   // The default settings name the cost-model stand-in beside the executable.
   std::filesystem::create_symlink(build + "/ot2tulix", dir_ / "ot2tulix");
   if (withExecutable) CopyFileTo(build + "/corvanta", dir_ / "corvanta");

@@ -6,8 +6,8 @@
 namespace corvanta::test {
 
 // A program folder of its own for one test, in a temporary directory: the build's rating
-// engine, cost-model stand-in (a link) and default settings file, and with withExecutable
-// also the program itself.
+// engine and cost-model stand-in (a link), the source's default settings file, and with
+// withExecutable also the program itself.
 // Everything else (Data/, the working folders) the test or the program makes.
 class TempProgramFolder {
  public:

@@ -29,6 +29,8 @@ class TestWindow {
 
   TempProgramFolder folder;
   std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+  // Set before Start(): the window shows real Qt dialogs instead of the scripted ones.
+  bool qtDialogs = false;
   std::shared_ptr<ManualClock> clock;
 
  private:

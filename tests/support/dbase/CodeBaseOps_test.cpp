@@ -359,6 +359,37 @@ TEST(CodeBaseOps, CopyStruMakesAnEmptyTableWithTheSameFields) {
   EXPECT_EQ(Fetch(copy, "notes"), "new");
 }
 
+// One handle per table: a second one would count the rows as the file has them and write
+// its appends over the first one's, so it is refused while the first holds unwritten rows.
+TEST(CodeBaseOps, ASecondHandleIsRefusedWhileTheFirstHoldsUnwrittenRows) {
+  DbfSession s;
+  std::vector<std::string> reports;
+  code4setErrorCallback(s.handle(), [&](const std::string& m) { reports.push_back(m); });
+  Data4 t = MakeShipments(s);
+  ASSERT_EQ(d4appendBlank(t), kDbOk);
+  replace(t, "postal", "first");
+  d4close(t);
+
+  Data4 reader = mOpen(s.handle(), s / "ship", "");
+  Data4 other = mOpen(s.handle(), s / "SHIP.DBF", "");  // nothing unwritten yet: allowed
+  ASSERT_NE(reader, 0u);
+  ASSERT_NE(other, 0u);
+  d4close(other);
+  ASSERT_EQ(d4appendBlank(reader), kDbOk);
+  replace(reader, "postal", "second");
+  EXPECT_EQ(mOpen(s.handle(), s / "SHIP", ""), 0u);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("already open"), std::string::npos) << reports[0];
+  d4close(reader);
+
+  Data4 after = mOpen(s.handle(), s / "ship", "");
+  ASSERT_NE(after, 0u);
+  EXPECT_EQ(d4recCount(after), 2);
+  ASSERT_EQ(d4go(after, 2), kDbOk);
+  EXPECT_EQ(Fetch(after, "postal"), "second");
+  d4close(after);
+}
+
 TEST(CodeBaseOps, HandlesAreClosedOnEveryPath) {
   DbfSession s;
   Data4 t = MakeShipments(s);

@@ -205,3 +205,55 @@ TEST(DbfIndex, OnePassIndexIsRemovedAgain) {
   EXPECT_EQ(d4recCount(t), 6);
   EXPECT_EQ(mOpen(s.handle(), s / "tail", "ShipServ"), 0u);
 }
+
+// Packs and reindexes in sessions of their own, as the program runs them: the pages of the
+// trees they replace are used again, so a long-lived table's index does not grow without
+// bound, and it stays whole.
+TEST(DbfIndex, PacksAndReindexesInLaterSessionsReuseFreedPages) {
+  DbfSession s;
+  FieldList fields({"market:C:1", "letter:L", "svc_level:N:2", "zone:N:6:2", "postal:C:6"});
+  Data4 t = d4create(s.handle(), (s / "status").c_str(), fields.get(), nullptr);
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(d4appendBlank(t), kDbOk);
+    replace(t, "market", i % 3 ? "S" : "D");
+    treplace(t, "letter", i % 2 == 0);
+    ireplace(t, "svc_level", i % 7);
+    dreplace(t, "zone", (i * 37 % 5000) * 0.5);
+    replace(t, "postal", std::to_string(100000 + i * 7 % 5000));
+  }
+  d4close(t);
+  const Tag4Info tags[] = {{"SHIPSERV", kShipServ, nullptr, 0, 0}, {"ZONE", "zone", nullptr, 0, 0},
+                           {"POSTAL", "postal", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  ASSERT_EQ(CreateIndex(s.handle(), s / "status", tags), kDbOk);
+
+  const auto cdxSize = [&] { return corvanta::test::ReadFile(s / "status.cdx").size(); };
+  std::vector<std::size_t> sizes;
+  for (int round = 0; round < 10; ++round) {
+    if (round % 2 == 0) {
+      Data4 p = mOpen(s.handle(), s / "status", "");
+      ASSERT_EQ(d4go(p, round + 1), kDbOk);
+      d4delete(p);
+      ASSERT_EQ(d4pack(p), kDbOk);
+      d4close(p);
+    } else {
+      ASSERT_EQ(CreateIndex(s.handle(), s / "status", tags), kDbOk);
+    }
+    sizes.push_back(cdxSize());
+  }
+  // Two copies of the trees at most (a new tree is built before the old one is freed).
+  EXPECT_LE(sizes.back(), sizes[1] + sizes[1] / 10) << sizes[0] << " " << sizes[1] << " " << sizes.back();
+
+  Data4 r = mOpen(s.handle(), s / "status", "postal");
+  ASSERT_NE(r, 0u);
+  int rows = 0, rc = d4top(r);
+  std::string last;
+  for (; rc == kDbOk; rc = d4skip(r, 1), ++rows) {
+    const std::string postal = Fetch(r, "postal");
+    EXPECT_LE(last, postal);
+    last = postal;
+  }
+  EXPECT_EQ(rc, kDbEof);
+  EXPECT_EQ(rows, 5000 - 5);
+  EXPECT_EQ(d4seek(r, "100007"), kDbOk);
+  d4close(r);
+}

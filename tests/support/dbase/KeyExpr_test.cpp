@@ -5,8 +5,14 @@
 #include "FakeRecord.h"
 
 #include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+
+#include "testsupport/Process.h"
+#include "testsupport/TempDir.h"
 
 namespace corvanta::dbase {
 namespace {
@@ -78,6 +84,27 @@ TEST(KeyExprTest, CharacterKeysHaveTheWidthOfTheExpression) {
     EXPECT_EQ(e.Length(), c.length) << c.text;
     EXPECT_EQ(e.Evaluate(r), KeyEncode::Character(c.key, c.length)) << c.text;
   }
+}
+
+// Windows-1252 names keep their bytes above 127 in UPPER and LOWER keys, also where the
+// C library's case functions would change them: an index must read the same on every
+// machine (the window's toolkit sets the locale at start-up).
+TEST(KeyExprTest, UpperAndLowerChangeOnlyAsciiLettersWhateverTheLocale) {
+  corvanta::test::TempDir dir;
+  const bool latin1 = corvanta::test::RunProgram({"localedef", "-i", "en_US", "-f", "ISO-8859-1",
+                                                  dir / "en_US.ISO-8859-1"}) == 0;
+  ::setenv("LOCPATH", dir.path().c_str(), 1);
+  const bool set = latin1 && std::setlocale(LC_CTYPE, "en_US.ISO-8859-1") != nullptr;
+  if (set) {
+    EXPECT_EQ(std::toupper(0xE9), 0xC9);  // the locale would change them
+  }
+  FakeRecord r;
+  r.Field("name", 'C', 10, 0, "\xE9t\xE9 \xC0" "b\xFF\xDF");
+  EXPECT_EQ(MustCompile("UPPER(name)", r).Evaluate(r), "\xE9T\xE9 \xC0" "B\xFF\xDF  ");
+  EXPECT_EQ(MustCompile("LOWER(name)", r).Evaluate(r), "\xE9t\xE9 \xC0" "b\xFF\xDF  ");
+  std::setlocale(LC_CTYPE, "C");
+  ::unsetenv("LOCPATH");
+  if (!set) GTEST_SKIP() << "no ISO-8859-1 locale could be made here; checked in the C locale only";
 }
 
 TEST(KeyExprTest, ExpansionKeyFollowsTheRow) {

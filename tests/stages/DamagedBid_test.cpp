@@ -1,0 +1,162 @@
+// Damaged bid tables: each stage gives its failure line, no stamp, and leaves the tables as
+// they came; a copy never carries an empty memo in place of one that could not be read.
+#include <gtest/gtest.h>
+
+#include "rater/BidStatusTable.h"
+#include "stages/BidTables.h"
+#include "support/FileSys.h"
+#include "support/OpenedTable.h"
+#include "support/Util.h"
+#include "testsupport/StageBid.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestCore.h"
+
+namespace corvanta::test {
+namespace {
+
+using namespace bidtables;
+using Lines = std::vector<std::string>;
+
+const std::string kBid = "d1";
+
+// A portfolio bid selecting D level 1 packages of the sample catalogue; its Tail has a memo
+// field, the last of its fields.
+void WriteBid(TestCore& c, const std::string& strategy = "Plan") {
+  HeadSpec head;
+  head.selected = {"d1pkg"};
+  head.strategy = strategy;
+  sample::Table tail = TailTable(kBid, {{'D', 1, false, 67, 1, 1.0, "Expedited Pkg"},
+                                        {'D', 1, false, 67, 2, 3.0, "Expedited Pkg"}});
+  tail.def.fields.push_back({"notes", 'M', 10});
+  tail.rows[0].push_back("Call ahead");
+  tail.rows[1].push_back(std::string(3000, 'n'));
+  WriteTables(c->RecvFolder, {HeadTable(kBid, {{"d0pkg", "Ground Pkg", 'D', 0, false, 20},
+                                               {"d1pkg", "Expedited Pkg", 'D', 1, false, 67}},
+                                        head),
+                              tail});
+}
+
+std::string Recv(TestCore& c, const char* suffix) { return BidFile(c->RecvFolder, kBid, suffix); }
+std::string Rated(TestCore& c, const char* suffix) { return BidFile(c->RatedFolder, kBid, suffix); }
+
+void Cut(const std::string& path, std::size_t bytes) {
+  const std::string data = ReadFile(path);
+  ASSERT_GT(data.size(), bytes);
+  WriteFile(path, data.substr(0, data.size() - bytes));
+}
+
+// Gives the memo of the row (1-based) in the table's last field a length past the end of
+// its memo file (FoxPro: block numbers as ten digits, big-endian block headers).
+void MemoPastTheEnd(const std::string& dbf, const std::string& fpt, int row) {
+  const std::string table = ReadFile(dbf);
+  auto word = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(table[at]) | static_cast<unsigned char>(table[at + 1]) << 8);
+  };
+  const std::size_t header = word(8), record = word(10);
+  const std::size_t block = std::stoul(table.substr(header + (row - 1) * record + record - 10, 10));
+  std::string memo = ReadFile(fpt);
+  const std::size_t blockSize = static_cast<unsigned char>(memo[6]) << 8 | static_cast<unsigned char>(memo[7]);
+  memo.replace(block * blockSize + 4, 4, "\x7f\xff\xff\xff");
+  WriteFile(fpt, memo);
+}
+
+void RunFirstStages(TestCore& c) {
+  c->AppendBidStatus(kBid);
+  c->ExpandShipments(kBid);
+  c->RateShipments(kBid);
+  c->MoveToRated(kBid);
+}
+
+TEST(DamagedBid, ATruncatedTailIsNeitherExpandedNorRatedNorRepaired) {
+  TestCore c;
+  ASSERT_TRUE(c.StartEngine());
+  WriteBid(c);
+  Cut(Recv(c, kTailDbf), 7);  // the last record is partial
+  const std::string tail = ReadFile(Recv(c, kTailDbf));
+  RunFirstStages(c);
+  EXPECT_EQ(c.memo->Lines(), (Lines{"Expanding... - d1", "Not Expanded... - d1", "Rating... - d1", "NOT Rated! - d1",
+                                    "Move to 'Rated'... - d1  Ok"}));
+  const bool same = ReadFile(Rated(c, kTailDbf)) == tail;
+  EXPECT_TRUE(same) << "the Tail went on as it came, not cut to its whole records";
+  EXPECT_EQ(c.BidStatusRows({bidstatus::kExpand, bidstatus::kRate}), (std::vector<Lines>{{"", ""}}));
+  EXPECT_FALSE(FileSys::Exists(Recv(c, kTailCdx)));
+}
+
+TEST(DamagedBid, AHeadWithoutItsMemoFileOpensInNoStage) {
+  TestCore c;
+  ASSERT_TRUE(c.StartEngine());
+  WriteBid(c);
+  ASSERT_TRUE(FileSys::DeleteFile(Recv(c, kHeadFpt)));
+  const std::string tail = ReadFile(Recv(c, kTailDbf));
+  RunFirstStages(c);
+  EXPECT_EQ(c.memo->Lines(), (Lines{"Not Expanded... - d1", "NOT Rated! - d1", "Move to 'Rated'... - d1",
+                                    "ERROR! Moving file(s) - d1"}));
+  const bool same = ReadFile(Rated(c, kTailDbf)) == tail;
+  EXPECT_TRUE(same);
+  EXPECT_EQ(c.BidStatusRows({bidstatus::kExpand, bidstatus::kRate, bidstatus::kMove}),
+            (std::vector<Lines>{{"", "", ""}}));
+}
+
+TEST(DamagedBid, AMemoThatCannotBeReadStopsTheExpansionAndItsCopiesGo) {
+  TestCore c;
+  WriteBid(c);
+  const Lines received = ShipmentLines(c->DbfSession, Recv(c, kTailDbf));
+  MemoPastTheEnd(Recv(c, kTailDbf), Recv(c, kTailFpt), 2);
+  c->AppendBidStatus(kBid);
+  c->ExpandShipments(kBid);
+  EXPECT_EQ(c.memo->Lines(), (Lines{"Expanding... - d1", "Not Expanded... - d1"}));
+  EXPECT_EQ(ShipmentLines(c->DbfSession, Recv(c, kTailDbf)), received) << "the first row's copy went again";
+  EXPECT_EQ(c.BidStatusRows({bidstatus::kExpand}), (std::vector<Lines>{{""}}));
+  TOpenedTable t(mOpen(c->DbfSession, Recv(c, kTailDbf), ""));
+  ASSERT_TRUE(t);
+  ASSERT_EQ(d4top(t.get()), kDbOk);
+  std::string notes;
+  fetch(t.get(), "notes", notes);
+  EXPECT_EQ(notes, "Call ahead");
+}
+
+TEST(DamagedBid, AStrategyMemoThatCannotBeReadIsAFailedMove) {
+  TestCore c;
+  WriteBid(c, std::string(3000, 's'));
+  Cut(Recv(c, kHeadFpt), 1000);
+  c->AppendBidStatus(kBid);
+  c->MoveToRated(kBid);
+  EXPECT_EQ(c.memo->Lines(), (Lines{"Move to 'Rated'... - d1", "ERROR! Moving file(s) - d1"}));
+  EXPECT_FALSE(FileSys::Exists(Rated(c, kHeadTxt)));
+  EXPECT_EQ(c.BidStatusRows({bidstatus::kMove}), (std::vector<Lines>{{""}}));
+}
+
+TEST(DamagedBid, ADiskThatTakesNoMoreWritesFailsTheStageAndKeepsTheTail) {
+  struct Case {
+    const char* name;
+    void (*stage)(TRaterCore&);
+    Lines memo;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"expansion: the index cannot be made", [](TRaterCore& c) { c.ExpandShipments(kBid); },
+       {"Expanding... - d1", "Not Expanded... - d1"}, "ERROR Indexing: "},
+      {"rating: the rows cannot be written", [](TRaterCore& c) { c.RateShipments(kBid); },
+       {"Rating... - d1 1", "NOT Rated! - d1"}, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestCore c;
+    ASSERT_TRUE(c.StartEngine());
+    WriteBid(c);
+    const std::string tail = ReadFile(Recv(c, kTailDbf));
+    c.files->FailWritesAfter(0);
+    k.stage(c.core());
+    c.files->Heal();
+    EXPECT_EQ(c.memo->Lines(), k.memo);
+    const bool same = ReadFile(Recv(c, kTailDbf)) == tail;
+    EXPECT_TRUE(same);
+    if (k.log) {
+      EXPECT_NE(c.DayLog().find(k.log + Recv(c, kTailDbf)), std::string::npos) << c.DayLog();
+    }
+    EXPECT_FALSE(FileSys::Exists(Recv(c, kTailCdx)));
+  }
+}
+
+}  // namespace
+}  // namespace corvanta::test

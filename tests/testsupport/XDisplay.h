@@ -1,0 +1,44 @@
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+
+#include "testsupport/TempDir.h"
+
+namespace corvanta::test {
+
+// A real X display for the tests of one process: Xvfb on a free display number with the
+// openbox window manager running on it, named by DISPLAY (and QT_QPA_PLATFORM=xcb) from the
+// moment it is up. Both end with the object. When Xvfb or openbox is not installed, or the
+// display does not come up, Error() says why and nothing runs.
+class XDisplay {
+ public:
+  XDisplay();
+  ~XDisplay();
+  XDisplay(const XDisplay&) = delete;
+  XDisplay& operator=(const XDisplay&) = delete;
+
+  bool Up() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+  const std::string& Name() const { return name_; }  // ":N"
+
+  // What xwininfo says of the X window (its "Map State", say); "" when it cannot be asked.
+  std::string WindowInfo(unsigned long window, const std::string& field) const;
+  // The window manager's state of the X window from its WM_STATE ("Normal", "Iconic"), ""
+  // while it manages none.
+  std::string ManagedState(unsigned long window) const;
+  // Asks the window manager to minimise the X window, as the window's minimise box does.
+  bool Minimise(unsigned long window) const;
+
+ private:
+  // Starts Xvfb and openbox; "" when both are up, else why not.
+  std::string Start();
+
+  TempDir dir_;
+  pid_t server_ = -1;
+  pid_t manager_ = -1;
+  std::string name_;
+  std::string error_;
+};
+
+}  // namespace corvanta::test
