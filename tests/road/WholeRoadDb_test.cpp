@@ -218,6 +218,7 @@ TEST(WholeRoad, ABidGoesFromIntakeToTheDatabaseAndTheMailAndATriggerExportsItAga
                             road.Results("ResH.dbf"), road.Results("ResM.dbf"), road.Results("ResF.dbf")});
   ASSERT_EQ(tables[status].size(), 1u);
   const QJsonObject row = tables[status][0];
+  EXPECT_EQ(row.value("local_bid").toString().toStdString(), "PB1001");
   const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
   for (const char* field : {"receive", "expand", "rate", "move", "ot", "post", "group", "sql"})
     EXPECT_TRUE(std::regex_match(row.value(field).toString().toStdString(), stamp)) << field;
@@ -267,14 +268,14 @@ TEST(WholeRoad, ABidGoesFromIntakeToTheDatabaseAndTheMailAndATriggerExportsItAga
   EXPECT_TRUE(Contains(letter.body, "   ID# " + localBid)) << letter.body;
 
   // A trigger exports the bid again at the next start's first cycle, under the same link,
-  // replacing its rows; it sends no mail.
-  const std::string trigger = road.folder() / ("Recv/ReSQL/" + kBid + ".txt");
+  // replacing its rows; it sends no mail. Its name is the bid's in any letter case.
+  const std::string trigger = road.folder() / "Recv/ReSQL/PB1001.txt";
   WriteFile(trigger, "");
   ASSERT_TRUE(road.RunUntil(
       [&] {
         const auto now = LogTexts(road.DayLog());
         return !std::filesystem::exists(trigger) && CountOf(now, "Converting to SQL... - " + kBid) == 2 &&
-               now.back() == "Ok";
+               !now.empty() && now.back() == "Ok";
       },
       120))
       << road.DayLog();
