@@ -1,5 +1,6 @@
 // Stage 5: the cost-model program's cost table becomes the bid's three result tables.
 #include <string>
+#include <unordered_map>
 
 #include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
@@ -68,6 +69,37 @@ void DivideByPieces(TRaterCore& core, Data4 result) {
   }
 }
 
+// The rows of one result table by the three values that name them. A row, once found or
+// appended, stays the first with its values (they never change and rows are only added at
+// the end), so it is looked up again by its number instead of by a scan.
+class TResultRows {
+ public:
+  explicit TResultRows(Data4 table) : table_(table) {}
+
+  // Makes the row of these values current, appending it when the table has none; false
+  // when none could be appended.
+  bool MakeCurrent(const std::string& code, bool letter, const std::string& market) {
+    std::string key = code;
+    key += letter ? "\x01" : "\x02";
+    key += market;
+    if (const auto known = rows_.find(key); known != rows_.end()) return d4go(table_, known->second) == kDbOk;
+    if (!TRaterCore::FindResultRow(table_, code, letter, market)) {
+      if (d4appendBlank(table_) != kDbOk) return false;
+      replace(table_, results::svc_code, code);
+      treplace(table_, results::letter, letter);
+      replace(table_, results::market, market);
+      // A value cut to its field's width names no row: the next such cost row appends again.
+      if (FieldText(table_, results::svc_code) != code || FieldText(table_, results::market) != market) return true;
+    }
+    rows_.emplace(std::move(key), d4recNo(table_));
+    return true;
+  }
+
+ private:
+  Data4 table_;
+  std::unordered_map<std::string, std::int32_t> rows_;
+};
+
 }  // namespace
 
 Data4 TRaterCore::CreateResultTable(const std::string& path) {
@@ -112,30 +144,25 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
       TOpenedTable resH(CreateResultTable(BidFile(ResultsFolder, bid, kResH)));
       TOpenedTable resM(CreateResultTable(BidFile(ResultsFolder, bid, kResM)));
       TOpenedTable resF(CreateResultTable(BidFile(ResultsFolder, bid, kResF)));
+      TResultRows rowsH(resH.get()), rowsM(resM.get()), rowsF(resF.get());
       int noTable = 0, noShipment = 0, notAdded = 0;
       const Data4 c = costs.get(), t = tail.get();
       for (int rc = d4top(c); rc == kDbOk; rc = d4skip(c, 1)) {
         // The ids as they stand now: the window may change them between two rows.
         const std::int32_t model = ifetch(c, cost::model_id);
-        const TOpenedTable* result = model == HistoricalModel ? &resH
-                                     : model == MarginalModel ? &resM
-                                     : model == FutureModel   ? &resF
-                                                              : nullptr;
-        if (result && !*result) ++noTable;
-        else if (result && d4go(t, ifetch(c, cost::misc1)) != kDbOk) ++noShipment;
-        else if (result) {
-          const Data4 r = result->get();
-          const std::string code = FieldText(t, tail::svc_code), market = FieldText(t, tail::market);
-          const bool letter = tfetch(t, tail::letter);
-          bool found = FindResultRow(r, code, letter, market);
-          if (!found && d4appendBlank(r) == kDbOk) {
-            replace(r, results::svc_code, code);
-            treplace(r, results::letter, letter);
-            replace(r, results::market, market);
-            found = true;
-          }
-          if (found) AddCosts(r, c, dfetch(t, tail::tot_pcs));
-          else ++notAdded;
+        const bool h = model == HistoricalModel, m = !h && model == MarginalModel, f = !h && !m && model == FutureModel;
+        const TOpenedTable& result = h ? resH : m ? resM : resF;
+        TResultRows& rows = h ? rowsH : m ? rowsM : rowsF;
+        if (!h && !m && !f) {
+          // Another model's row: not this bid's results.
+        } else if (!result) {
+          ++noTable;
+        } else if (d4go(t, ifetch(c, cost::misc1)) != kDbOk) {
+          ++noShipment;
+        } else if (rows.MakeCurrent(FieldText(t, tail::svc_code), tfetch(t, tail::letter), FieldText(t, tail::market))) {
+          AddCosts(result.get(), c, dfetch(t, tail::tot_pcs));
+        } else {
+          ++notAdded;
         }
         HandleMessages();
       }
