@@ -45,9 +45,11 @@ END//
 DELIMITER ;
 SET sql_mode = @corvanta_saved_mode;
 
--- One row per exported bid: every Head field that has a column here.
+-- One row per exported bid: every Head field that has a column here. region and approved
+-- are the company's own and no Head carries them: the export leaves them as they are.
 CREATE TABLE BidHeader (
   bid_link    VARCHAR2(13) NOT NULL,
+  region      VARCHAR2(20),
   local_bid   VARCHAR2(20),
   portf_bid   NUMBER(1),
   mult_only   NUMBER(1),
@@ -59,6 +61,7 @@ CREATE TABLE BidHeader (
   sale_strat  VARCHAR2(1024),
   avg_cube    NUMBER(12,4),
   bid_date    DATE,
+  approved    DATE,
   CONSTRAINT bidheader_pk PRIMARY KEY (bid_link)
 );
 CREATE INDEX bidheader_local ON BidHeader (local_bid);
@@ -94,7 +97,8 @@ CREATE TABLE BidCubes (
 );
 CREATE INDEX bidcubes_link ON BidCubes (bid_link);
 
--- One row per exported Tail row: every Tail field that has a column here.
+-- One row per exported Tail row: every Tail field that has a column here (ship_ref is
+-- filled by other programs; no Tail carries it).
 CREATE TABLE BidShipments (
   bid_link    VARCHAR2(13) NOT NULL,
   market      VARCHAR2(1),
@@ -114,7 +118,8 @@ CREATE TABLE BidShipments (
   xAreachg    NUMBER(12,2),
   tot_charge  NUMBER(12,2),
   zone        NUMBER(5),
-  tot_crate   NUMBER(12,2)
+  tot_crate   NUMBER(12,2),
+  ship_ref    VARCHAR2(20)
 );
 CREATE INDEX bidshipments_link ON BidShipments (bid_link);
 
@@ -129,7 +134,8 @@ CREATE TABLE BidShipZones (
   tot_zovrat  NUMBER(14,4),
   tot_wgt     NUMBER(14,4),
   wgt_p_ship  NUMBER(14,4),
-  tot_1lbrat  NUMBER(14,4)
+  tot_1lbrat  NUMBER(14,4),
+  note        VARCHAR2(40)
 );
 CREATE INDEX bidshipzones_link ON BidShipZones (bid_link, zone, type);
 
@@ -154,11 +160,13 @@ CREATE TABLE BidResults (
   svc_code    VARCHAR2(10),
   letter      NUMBER(1),
   market      VARCHAR2(1),
-  prod        VARCHAR2(3)
+  prod        VARCHAR2(3),
+  margin      NUMBER(14,4)
 );
 CREATE INDEX bidresults_link ON BidResults (bid_link, HMF);
 
--- Reference data: the type and zone ranges ("2-8,22-28") of each service.
+-- Reference data: the type and zone ranges ("2-8,22-28") of each service; the rows of the
+-- sample catalogue are in BidServices.sql.
 CREATE TABLE BidServices (
   service     VARCHAR2(40) NOT NULL,
   type        VARCHAR2(20),

@@ -108,6 +108,7 @@ void TMainRateForm::BuildComponents() {
   connect(btnCancel, &QPushButton::clicked, this, &TMainRateForm::btnCancelClick);
   connect(btnEmailTest, &QPushButton::clicked, this, &TMainRateForm::btnEmailTestClick);
   connect(btnRateIt, &QPushButton::clicked, this, &TMainRateForm::btnRateItClick);
+  connect(Button1, &QPushButton::clicked, this, &TMainRateForm::Button1Click);
 
   adjustSize();
   setFixedSize(size());

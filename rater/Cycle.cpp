@@ -31,12 +31,13 @@ void TRaterCore::RunCycle() {
     }
     for (const std::string& bid : bids) RunStages(bid);
   }
-  // Still to come with the export: the re-export triggers of Recv/ReSQL (ProcessReSql), handled
-  // here at every cycle, with or without bids; a cycle that found one counts as one that worked.
+  // The re-export triggers of Recv/ReSQL, at every cycle with or without bids; a cycle that
+  // found one counts as one that worked.
+  if (ProcessReSql()) worked = true;
   if (worked) ShowBusy(false);
 }
 
-void TRaterCore::RunStages([[maybe_unused]] const std::string& bid) {
+void TRaterCore::RunStages(const std::string& bid) {
   // Each stage checks its own files, so each runs whatever the earlier ones did. The stages
   // are still to come; their calls go here, in this order:
   ExpandShipments(bid);
@@ -48,9 +49,8 @@ void TRaterCore::RunStages([[maybe_unused]] const std::string& bid) {
   PostProcessCosts(bid);
   GroupShipments(bid);
 
-  // ConvertToSql.
-
   // ConfirmBid, only when ConvertToSql gave true.
+  if (ConvertToSql(bid)) ConfirmBid(bid);
 }
 
 }  // namespace corvanta

@@ -65,6 +65,9 @@ class TMainRateForm : public QMainWindow, public TRaterCore {
   void btnCancelClick();
   void btnEmailTestClick();
   void btnRateItClick();
+  // The hidden convert button: after the operator's Yes, exports the bid that ebxTestFile
+  // names, exactly as typed; no mail follows. Nothing when the box is empty.
+  void Button1Click();
 
   // The processing cycle, fired by tmrMain: intake, bid list, registration, stages. The timer
   // is off for the whole cycle and on again at its end, where a pending Close is carried out.

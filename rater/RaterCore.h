@@ -167,6 +167,25 @@ class TRaterCore {
   void GroupShipments(const std::string& bid);
 
   // Stages: export to the database, re-export triggers (stages/ConvertToSql.cpp, ...)
+  // Writes the processed bid (header, volumes, cubes, shipments, zone totals, results,
+  // service zones and a status row) into the database in one transaction under its bid
+  // link. True when committed; only then are the bid-status fields sql and bid_link stamped.
+  bool ConvertToSql(const std::string& bid);
+  // Sets link to a new bid link from bid_sequence that no BidHeader row uses; "" when the
+  // sequence gives no value, or a candidate it gave before.
+  void NextBidLink(class TODBCStatement& lookup, std::string& link);
+  // Runs sql on the statement; when it fails, logs the text and every diagnostic. The
+  // statement's result.
+  bool ExecSqlLogged(class TODBCStatement& statement, const std::string& sql);
+  // Adds the BidShipZones rows (link, zone, type) of the zones of each marginal service
+  // among the link's BidResults, and for a bid not limited to multi-piece the zones of its
+  // "multi" services again as "Single". The look-up statement's cursor stays open over the
+  // results while the writer runs the inner queries.
+  void AddServiceZones(const std::string& link, bool multOnly, class TODBCStatement& lookup,
+                       class TODBCStatement& writer);
+  // Exports the bid that each "*.txt" trigger file in Recv/ReSQL names and deletes the
+  // trigger whatever the export gave. True when there was a trigger.
+  bool ProcessReSql();
 
   // Stages: confirmation mail (stages/ConfirmBid.cpp)
   // Stage 8, after a successful export: mails the confirmation letter to the ssa_email of the

@@ -221,4 +221,41 @@ inline constexpr const char* kCostCommand = "testdde1.txt";
 // The cost table as post-processing opens it (the program writes bid + kCost).
 inline constexpr const char* kCostOpened = "Cost";
 
+// --- The database the export writes (stages/ConvertToSql.cpp, BidExport.cpp,
+// RecordConversion.cpp, ServiceZones.cpp): tables, the sequence, the dictionary view and
+// the columns the statements name. The other columns of BidHeader, BidShipments,
+// BidShipZones and BidResults are whatever the dictionary lists (db/schema.sql).
+namespace db {
+inline constexpr const char* BidHeader = "BidHeader";
+inline constexpr const char* BidAdjCost = "BidAdjCost";
+inline constexpr const char* BidVolumes = "BidVolumes";
+inline constexpr const char* BidCubes = "BidCubes";
+inline constexpr const char* BidShipments = "BidShipments";
+inline constexpr const char* BidShipZones = "BidShipZones";
+inline constexpr const char* BidResults = "BidResults";
+inline constexpr const char* BidServices = "BidServices";
+inline constexpr const char* BidStatus = "BidStatus";
+inline constexpr const char* kSequence = "bid_sequence";
+inline constexpr const char* kNextValue = "nextval";        // the sequence's column, read as integer
+inline constexpr const char* kDictionary = "user_tab_columns";
+inline constexpr const char* column_name = "column_name";  // of the dictionary view
+
+inline constexpr const char* bid_link = "bid_link";        // every table: "BID" + ten digits
+inline constexpr const char* kLinkPrefix = "BID";
+inline constexpr const char* kLinkDigits = "%.10d";
+inline constexpr const char* local_bid = "local_bid";      // BidHeader: the Head's local_bid
+inline constexpr const char* sale_strat = "sale_strat";    // BidHeader: at most 1024 characters
+inline constexpr const char* cost_link = "cost_link";      // BidAdjCost: starts with the link
+inline constexpr const char* HMF = "HMF";                  // BidResults: "H", "M" or "F"
+inline constexpr const char* service = "service";          // BidResults, BidServices
+inline constexpr const char* type = "type";                // BidServices, BidShipZones
+inline constexpr const char* zone = "zone";                // BidServices: ranges; BidShipZones: a zone
+inline constexpr const char* service_d = "service_d";      // BidVolumes
+inline constexpr const char* primary = "primary";
+inline constexpr const char* volume_1 = "volume_1";
+inline constexpr const char* volume_2 = "volume_2";
+inline constexpr const char* Tot_Cube = "Tot_Cube";        // BidCubes, beside head::kProfileWords
+inline constexpr const char* created = "created";          // BidStatus
+}  // namespace db
+
 }  // namespace corvanta::bidtables

@@ -74,10 +74,10 @@ TEST(Core, ACycleWithBidsKeepsTheMemoTo200LinesBeforeItsOwn) {
   for (const char* suffix : {"Head.dbf", "Head.fpt", "Tail.dbf"}) WriteFile(c->RecvFolder + "b1" + suffix, suffix);
   c->RunCycle();
   const Lines& lines = c.memo->Lines();
-  // 200 kept, then the cycle's three lines and the eight of b1's stages.
-  ASSERT_EQ(lines.size(), 211u);
+  // 200 kept, then the cycle's three lines, the eight of b1's stages and the export's two.
+  ASSERT_EQ(lines.size(), 213u);
   EXPECT_EQ(lines[0], "line 50");
-  EXPECT_EQ(Lines(lines.end() - 11, lines.end() - 8), (Lines{"----------------------------", "Found 1 Files:", "b1"}));
+  EXPECT_EQ(Lines(lines.begin() + 200, lines.begin() + 203), (Lines{"----------------------------", "Found 1 Files:", "b1"}));
   EXPECT_EQ(c.BidStatusRows({"local_bid"}), (Rows{{"B1"}}));
 }
 

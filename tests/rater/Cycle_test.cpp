@@ -21,17 +21,22 @@ using Rows = std::vector<std::vector<std::string>>;
 const std::string kSeparator = "----------------------------";
 const std::string kStamp = "2012-03-21 14:02:09";
 
-// The lines the first three stages write for a bid whose files are no tables: each stage fails
-// on its own and the next runs all the same; the move takes the files to Rated/.
+// What the export writes when the program folder has no database settings.
+const std::string kNoDatabase = "ERROR... CANNOT CONNECT TO ORACLE!!!\n(Check the RAZERUZ.ini file?)\n";
+
+// The lines the stages write for a bid whose files are no tables, in a program folder without
+// database settings: each stage fails on its own and the next runs all the same; the move
+// takes the files to Rated/.
 std::string StageFailures(const std::string& bid) {
   return "Not Expanded... - " + bid + "\nNOT Rated! - " + bid + "\nMove to 'Rated'... - " + bid +
          "\nERROR! Moving file(s) - " + bid + "\nNOT 'Ostrel'ed! - " + bid + "\nNOT Post-Processed! - " + bid +
-         "\nGrouping... - " + bid + "\nShipment data NOT Grouped! - " + bid + "\n";
+         "\nGrouping... - " + bid + "\nShipment data NOT Grouped! - " + bid + "\n" + kNoDatabase;
 }
 std::vector<std::string> StageFailureLines(const std::string& bid) {
   return {"Not Expanded... - " + bid, "NOT Rated! - " + bid, "Move to 'Rated'... - " + bid,
           "ERROR! Moving file(s) - " + bid, "NOT 'Ostrel'ed! - " + bid, "NOT Post-Processed! - " + bid,
-          "Grouping... - " + bid, "Shipment data NOT Grouped! - " + bid};
+          "Grouping... - " + bid, "Shipment data NOT Grouped! - " + bid, "ERROR... CANNOT CONNECT TO ORACLE!!!",
+          "(Check the RAZERUZ.ini file?)"};
 }
 
 qint64 TrayImage(CycleWindow& w) { return w->ticTrayIcon->icon().cacheKey(); }
@@ -88,7 +93,7 @@ TEST(Cycle, TakesTheSampleBidInFromTheFtpFolderAndRegistersIt) {
             kSeparator + "\nFound 1 Files:\npb1001\nExpanding... - pb1001  Ok\n");
   EXPECT_EQ(memo.substr(memo.find("  Ok\nMove")),
             "  Ok\nMove to 'Rated'... - pb1001  Ok\n'Ostrel'ing... - pb1001  Ok\nPost-Processing... - pb1001  Ok\n"
-            "Grouping... - pb1001  Ok\n");
+            "Grouping... - pb1001  Ok\n" + kNoDatabase);
   EXPECT_EQ(w.LogLines(), (std::vector<std::string>{
                               "Moved from FTP Server to: " + w.Recv("pb1001Head.dbf"),
                               "Moved from FTP Server to: " + w.Recv("pb1001Head.fpt"),
@@ -96,7 +101,8 @@ TEST(Cycle, TakesTheSampleBidInFromTheFtpFolderAndRegistersIt) {
                               "Found: 1 bids on - " + w.Recv(), kSeparator, "Found 1 Files:", "pb1001",
                               "Expanding... - pb1001", "Ok", "Rating... - pb1001", "Ok",
                               "Move to 'Rated'... - pb1001", "Ok", "'Ostrel'ing... - pb1001", "Ok",
-                              "Post-Processing... - pb1001", "Ok", "Grouping... - pb1001", "Ok"}));
+                              "Post-Processing... - pb1001", "Ok", "Grouping... - pb1001", "Ok",
+                              "ERROR... CANNOT CONNECT TO ORACLE!!!", "(Check the RAZERUZ.ini file?)"}));
   EXPECT_EQ(w.BidStatusRows({"local_bid", "Receive"}), (Rows{{"PB1001", kStamp}}));
 }
 
@@ -203,10 +209,10 @@ TEST(Cycle, TrimsTheMemoToTwoHundredLinesBeforeARunWithBids) {
   EXPECT_EQ(memo.Count(), 250) << "no bids, no trim";
   w.DropBid("a1");
   w.Cycle();
-  EXPECT_EQ(memo.Count(), 211) << "200 kept, then the cycle's own three and a1's eight stage lines";
+  EXPECT_EQ(memo.Count(), 213) << "200 kept, then the cycle's own three and a1's ten stage lines";
   std::string text = w.Memo();
   EXPECT_EQ(text.substr(0, text.find('\n')), "line 51");
-  EXPECT_EQ(memo.Last(), "Shipment data NOT Grouped! - a1");
+  EXPECT_EQ(memo.Last(), "(Check the RAZERUZ.ini file?)");
 }
 
 TEST(Cycle, TheTimerFiresTheCycle) {

@@ -27,9 +27,11 @@ TEST(SampleBidCostModel, TheCycleCostsPostProcessesAndGroupsTheSampleBid) {
   c->RunCycle();
 
   const Lines& memo = c.memo->Lines();
-  ASSERT_GE(memo.size(), 3u);
-  EXPECT_EQ(Lines(memo.end() - 3, memo.end()),
-            (Lines{"'Ostrel'ing... - pb1001  Ok", "Post-Processing... - pb1001  Ok", "Grouping... - pb1001  Ok"}));
+  // The export's two lines follow: the test's program folder has no database settings.
+  ASSERT_GE(memo.size(), 5u);
+  EXPECT_EQ(Lines(memo.end() - 5, memo.end()),
+            (Lines{"'Ostrel'ing... - pb1001  Ok", "Post-Processing... - pb1001  Ok", "Grouping... - pb1001  Ok",
+                   "ERROR... CANNOT CONNECT TO ORACLE!!!", "(Check the RAZERUZ.ini file?)"}));
   const std::string log = c.DayLog();
   std::string::size_type at = log.find("Move to 'Rated'... - pb1001");
   for (const char* line : {" - 'Ostrel'ing... - pb1001\r\n", " - Ok\r\n", " - Post-Processing... - pb1001\r\n",

@@ -76,7 +76,8 @@ TEST(SampleBidStages, TheCycleExpandsRatesAndMovesTheSampleBid) {
                                     "Move to 'Rated'... - pb1001  Ok",
                                     // The core's default cost-model program is not here (no settings file read).
                                     "'Ostrel'ing... - pb1001", "NOT 'Ostrel'ed! - pb1001", "NOT Post-Processed! - pb1001",
-                                    "Grouping... - pb1001  Ok"}));
+                                    "Grouping... - pb1001  Ok", "ERROR... CANNOT CONNECT TO ORACLE!!!",
+                                    "(Check the RAZERUZ.ini file?)"}));
   const std::string log = c.DayLog();
   std::string::size_type at = 0;
   for (const char* line : {" - Expanding... - pb1001\r\n", " - Ok\r\n", " - Rating... - pb1001\r\n", " - Ok\r\n",

@@ -7,6 +7,7 @@
 #include "rater/BidStatusTable.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
+#include "testsupport/MariaDb.h"
 #include "testsupport/TempDir.h"
 #include "tools/SampleData.h"
 
@@ -16,6 +17,8 @@ TestCore::TestCore() : clock(std::make_shared<ManualClock>(MakeLocalTime(2012, 3
   std::string error;
   EXPECT_TRUE(sample::MakeDataFolder(folder.DataFolder(), error)) << error;
   std::filesystem::create_directories(Ftp());
+  // Cycles and exports load the driver manager.
+  PinDriverManager();
 
   TCoreSeams seams;
   seams.ProgramFolder = folder.path();
@@ -23,6 +26,9 @@ TestCore::TestCore() : clock(std::make_shared<ManualClock>(MakeLocalTime(2012, 3
   seams.Clock = clock;
   seams.Files = files;
   seams.Memo = memo;
+  seams.MessagePump = [this] {
+    if (pump) pump();
+  };
   core_ = std::make_unique<TRaterCore>(std::move(seams));
   // Start-up's steps but the engine's and the settings file's.
   core_->SetCostModelDefaults();

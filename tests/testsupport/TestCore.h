@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ class TestCore {
   std::shared_ptr<ManualClock> clock;
   std::shared_ptr<RecordingMemo> memo = std::make_shared<RecordingMemo>();
   std::shared_ptr<FaultEnv> files = std::make_shared<FaultEnv>();
+  // Called wherever the core handles pending window messages; none until the test sets it.
+  std::function<void()> pump;
 
  private:
   std::unique_ptr<TRaterCore> core_;

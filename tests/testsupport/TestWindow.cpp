@@ -1,5 +1,6 @@
 #include "testsupport/TestWindow.h"
 
+#include "testsupport/MariaDb.h"
 #include "testsupport/QtApp.h"
 #include "testsupport/TempDir.h"
 
@@ -7,6 +8,8 @@ namespace corvanta::test {
 
 TestWindow::TestWindow() : clock(std::make_shared<ManualClock>(MakeLocalTime(2012, 3, 21, 14, 2, 9, 45))) {
   EnsureQtApp();
+  // Cycles and the convert button export, loading the driver manager.
+  PinDriverManager();
 }
 
 TestWindow::~TestWindow() { Stop(); }

@@ -1,0 +1,43 @@
+-- The type and zone ranges of every service of the sample catalogue (tools/ServiceCatalogue.cpp),
+-- matched by the service's name without regard to case. Zones are those the rating
+-- stand-in gives: 1-6 within Canada, 7 to the US, 8 elsewhere, and 301-306 for the domestic
+-- letter services whose codes it rates as letters. Package types are "Multi", so a bid
+-- that is not multi-piece only also gets their zones as "Single". Loaded after schema.sql.
+INSERT INTO BidServices (service, type, zone) VALUES
+  ('Ground Letter', 'Single', '1-6'),
+  ('Ground Pkg', 'Multi', '1-4,5-6'),
+  ('Expedited Letter', 'Single', '1-6'),
+  ('Expedited Pkg', 'Multi', '1-6'),
+  ('Express Letter', 'Single', '1-6'),
+  ('Express Pkg', 'Multi', '1-6'),
+  ('Express Noon Letter', 'Letters', '301-306'),
+  ('Express Noon Pkg', 'Multi', '1-6'),
+  ('Express 10:30 Letter', 'Letters', '301-306'),
+  ('Express 10:30 Pkg', 'Multi', '1-6'),
+  ('Express 9:00 Letter', 'Letters', '301-306'),
+  ('Express 9:00 Pkg', 'Multi', '1-6'),
+  ('US Ground Letter', 'Single', '7-7'),
+  ('US Ground Pkg', 'Multi', '7-7'),
+  ('US Expedited Letter', 'Single', '7-7'),
+  ('US Expedited Pkg', 'Multi', '7-7'),
+  ('US Express Letter', 'Single', '7-7'),
+  ('US Express Pkg', 'Multi', '7-7'),
+  ('US Express Noon Letter', 'Single', '7-7'),
+  ('US Express Noon Pkg', 'Multi', '7-7'),
+  ('US Express 10:30 Letter', 'Single', '7-7'),
+  ('US Express 10:30 Pkg', 'Multi', '7-7'),
+  ('US Express 9:00 Letter', 'Single', '7-7'),
+  ('US Express 9:00 Pkg', 'Multi', '7-7'),
+  ('Intl Ground Letter', 'Single', '8-8'),
+  ('Intl Ground Pak', 'Multi', '8-8'),
+  ('Intl Expedited Letter', 'Single', '8-8'),
+  ('Intl Expedited Pak', 'Multi', '8-8'),
+  ('Intl Express Letter', 'Single', '8-8'),
+  ('Intl Express Pak', 'Multi', '8-8'),
+  ('Intl Express Noon Letter', 'Single', '8-8'),
+  ('Intl Express Noon Pak', 'Multi', '8-8'),
+  ('Intl Express 10:30 Letter', 'Single', '8-8'),
+  ('Intl Express 10:30 Pak', 'Multi', '8-8'),
+  ('Intl Express 9:00 Letter', 'Single', '8-8'),
+  ('Intl Express 9:00 Pak', 'Multi', '8-8');
+COMMIT;

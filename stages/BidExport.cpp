@@ -1,0 +1,184 @@
+#include "stages/BidExport.h"
+
+#include <utility>
+
+#include "rater/RaterCore.h"
+#include "stages/BidTables.h"
+#include "support/Format.h"
+#include "support/OpenedTable.h"
+#include "support/Util.h"
+
+namespace corvanta {
+
+namespace {
+
+namespace bt = bidtables;
+namespace db = bidtables::db;
+
+constexpr std::size_t kSaleStratLimit = 1024;
+constexpr int kProgressEvery = 14;
+constexpr int kFailuresInARow = 3;
+
+std::string Quoted(const std::string& value) { return "'" + TSql(dkOracle).EscapeValue(value) + "'"; }
+
+}  // namespace
+
+TBidExport::TBidExport(TRaterCore& core, const std::string& bid, TODBCStatement& lookup, TODBCStatement& writer)
+    : core_(core), bid_(bid), lookup_(lookup), writer_(writer), pump_([&core] { core.HandleMessages(); }) {}
+
+std::string TBidExport::WhereLink() const { return std::string(" where ") + db::bid_link + "=" + Quoted(link_); }
+
+Data4 TBidExport::OpenLogged(const std::string& path) {
+  const Data4 table = TRaterCore::OpenTable(core_.DbfSession, path, "");
+  core_.Log->Flush((table ? "Opened: " : "ERROR Opening: ") + path);
+  return table;
+}
+
+bool TBidExport::Run(std::string& link) {
+  const std::string headPath = bt::BidFile(core_.RatedFolder, bid_, bt::kHead);
+  TOpenedTable head(OpenLogged(headPath));
+  if (!head) return false;
+  const bool multOnly = tfetch(head.get(), bt::head::mult_only);
+  bool update = false;
+  if (!FindLink(head.get(), update) || !WriteHeader(head.get(), update)) return false;
+  link = link_;
+
+  core_.ExecSqlLogged(writer_, std::string("Delete from ") + db::BidAdjCost + " where substr(" + db::cost_link +
+                                   ", 1, " + std::to_string(link_.size()) + ")=" + Quoted(link_));
+  WriteVolumes(head.get());
+  WriteCubes(head.get());
+  if (!WriteShipments()) return false;
+  head.Close();
+
+  WriteZoneTotals();
+  WriteResults();
+  core_.AddServiceZones(link_, multOnly, lookup_, writer_);
+  core_.ExecSqlLogged(writer_, std::string("Insert into ") + db::BidStatus + " (" + db::bid_link + ", " + db::created +
+                                   ") Values (" + Quoted(link_) + ", sysdate)");
+  return true;
+}
+
+bool TBidExport::FindLink(Data4 head, bool& update) {
+  std::string localBid;
+  fetch(head, bt::head::local_bid, localBid);
+  update = lookup_.DoSQL(std::string("Select ") + db::bid_link + " from " + db::BidHeader + " where " + db::local_bid +
+                         "=" + Quoted(localBid));
+  if (update)
+    link_ = lookup_.FieldAsString(db::bid_link);
+  else
+    core_.NextBidLink(lookup_, link_);
+  // Every row of the bid carries its link: without one nothing is written.
+  if (link_.empty()) core_.WriteStatus("", "ERROR... No bid link from bid_sequence, nothing written", false);
+  return !link_.empty();
+}
+
+bool TBidExport::WriteHeader(Data4 head, bool update) {
+  columns_.clear();
+  std::string text = DBFtoSQL(head, db::BidHeader, link_, columns_, builder_, lookup_, update, pump_);
+  core_.Log->Flush(std::string("DBFtoSQL(") + db::BidHeader + ")");
+  const std::string saleStrat = builder_.GetValue(db::sale_strat);
+  if (saleStrat.size() > kSaleStratLimit) {
+    builder_.SetField(db::sale_strat, saleStrat.substr(0, kSaleStratLimit), true);
+    text = update ? builder_.BuildUpdate(std::string("Update ") + db::BidHeader, "")
+                  : builder_.BuildInsert(std::string("Insert into ") + db::BidHeader, "Values", "");
+  }
+  if (update) text += WhereLink();
+  if (!core_.ExecSqlLogged(writer_, text)) {
+    core_.WriteStatus("", "Error inserting BidHeader record!  SQL aborted...", false);
+    return false;
+  }
+  core_.Log->Flush("Header OK");
+  return true;
+}
+
+void TBidExport::WriteVolumes(Data4 head) {
+  writer_.DoSQL(std::string("Delete from ") + db::BidVolumes + WhereLink());
+  const std::string path = core_.DataFolder + bt::services::kTable;
+  TOpenedTable services(mOpen(core_.DbfSession, path, ""));
+  core_.Log->Flush((services ? "Opened: " : "ERROR Opening: ") + path);
+  if (!services) return;
+  std::string stem, description;
+  for (int rc = d4top(services.get()); rc == kDbOk; rc = d4skip(services.get(), 1)) {
+    fetch(services.get(), bt::services::dbf_field, stem);
+    if (!stem.empty()) {
+      fetch(services.get(), bt::services::service_d, description);
+      const std::string text = BuildVolumeInsert(stem, description, head, link_);
+      if (!text.empty()) core_.ExecSqlLogged(writer_, text);
+    }
+    core_.HandleMessages();
+  }
+}
+
+void TBidExport::WriteCubes(Data4 head) {
+  writer_.DoSQL(std::string("Delete from ") + db::BidCubes + WhereLink());
+  for (int n = 1; n <= bt::head::kProfiles; ++n) {
+    const std::string text = BuildCubeInsert(n, head, link_);
+    if (!text.empty()) core_.ExecSqlLogged(writer_, text);
+  }
+}
+
+bool TBidExport::WriteShipments() {
+  const std::string path = bt::BidFile(core_.RatedFolder, bid_, bt::kTail);
+  TOpenedTable tail(OpenLogged(path));
+  // A bid without shipments is still exported.
+  if (!tail) return true;
+  core_.Memo().ReplaceLast(Format("Convert to SQL - %s %s", bid_, "Delete"));
+  core_.HandleMessages();
+  if (!writer_.DoSQL(std::string("Delete from ") + db::BidShipments + WhereLink()))
+    core_.WriteStatus("", "Error Deleting from BidShipments", false);
+  columns_.clear();
+  const bool hasAutoGen = d4fieldNumber(tail.get(), bt::tail::auto_gen) > 0;
+  int row = 0, failures = 0;
+  for (int rc = d4top(tail.get()); rc == kDbOk; rc = d4skip(tail.get(), 1)) {
+    ++row;
+    if (row % kProgressEvery == 1) {
+      core_.Memo().ReplaceLast(Format("Convert to SQL - %s %d", bid_, row));
+      core_.HandleMessages();
+    }
+    // Generated rows the rating stage could not place stay local.
+    const bool autoGen = hasAutoGen && tfetch(tail.get(), bt::tail::auto_gen);
+    if (autoGen && ifetch(tail.get(), bt::tail::zone) == 0) continue;
+    const std::string text = DBFtoSQL(tail.get(), db::BidShipments, link_, columns_, builder_, lookup_, false, pump_);
+    if (core_.ExecSqlLogged(writer_, text)) {
+      failures = 0;
+    } else if (++failures >= kFailuresInARow) {
+      core_.WriteStatus("", "Too many Errors Adding to BidShipments, aborting bid", false);
+      return false;
+    } else {
+      core_.WriteStatus("", Format("Error Adding to BidShipments %d", row), false);
+    }
+  }
+  return true;
+}
+
+void TBidExport::WriteZoneTotals() {
+  const std::string path = bt::BidFile(core_.ResultsFolder, bid_, bt::kShipDbf);
+  TOpenedTable totals(OpenLogged(path));
+  // Without the table the link's earlier zone rows stay.
+  if (!totals) return;
+  writer_.DoSQL(std::string("Delete from ") + db::BidShipZones + WhereLink());
+  columns_.clear();
+  for (int rc = d4top(totals.get()); rc == kDbOk; rc = d4skip(totals.get(), 1)) {
+    const std::string text = BuildShipZoneInsert(totals.get(), link_, columns_, lookup_, pump_);
+    if (!text.empty()) core_.ExecSqlLogged(writer_, text);
+    core_.HandleMessages();
+  }
+}
+
+void TBidExport::WriteResults() {
+  writer_.DoSQL(std::string("Delete from ") + db::BidResults + WhereLink());
+  columns_.clear();
+  const std::pair<const char*, const char*> models[] = {{bt::kResH, "H"}, {bt::kResM, "M"}, {bt::kResF, "F"}};
+  for (const auto& [suffix, model] : models) {
+    const std::string path = bt::BidFile(core_.ResultsFolder, bid_, suffix);
+    TOpenedTable results(OpenLogged(path));
+    if (!results) continue;
+    for (int rc = d4top(results.get()); rc == kDbOk; rc = d4skip(results.get(), 1)) {
+      const std::string text = BuildResultInsert(results.get(), model, link_, columns_, lookup_, pump_);
+      if (!text.empty()) core_.ExecSqlLogged(writer_, text);
+      core_.HandleMessages();
+    }
+  }
+}
+
+}  // namespace corvanta

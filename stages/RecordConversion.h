@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "odbc/ODBCStatement.h"
+#include "odbc/sql.h"
+#include "support/CodeBase.h"
+
+namespace corvanta {
+
+// The column names of one database table: trimmed, upper case, in column_id order.
+using TColumnList = std::vector<std::string>;
+// Handles pending window messages between the steps of a conversion.
+using TMessagePump = std::function<void()>;
+
+// Reads the columns of `table` from the dictionary view user_tab_columns into `columns`
+// (emptied first) with `statement`; a failed query leaves the list empty.
+void GetTableColumns(const std::string& table, TColumnList& columns, TODBCStatement& statement);
+
+// Adds the current row's value of every listed column that the dBase table has, under the
+// column's name: a logical as a quoted "1" ("T" or "Y") or "0", a date as to_date with
+// "MM/DD/YY" (text with a '/') or "YYYYMMDD", anything else as quoted text. Messages are
+// handled after every column.
+void AddRecordFields(Data4 table, TSql& builder, const TColumnList& columns, const TMessagePump& pump);
+
+// The INSERT (or, with update, the UPDATE without a where clause) of the current row into
+// `oracleTable`, with bid_link added unless the row has its own. Clears the builder; reads
+// the column list first when it is empty.
+std::string DBFtoSQL(Data4 table, const std::string& oracleTable, const std::string& link,
+                     TColumnList& columns, TSql& builder, TODBCStatement& statement, bool update,
+                     const TMessagePump& pump);
+
+// The BidResults row of a result-table row, with bid_link and HMF unless the row has them;
+// "" when the row's 4th to 15th listed columns that it has are all 0.
+std::string BuildResultInsert(Data4 row, const std::string& hmf, const std::string& link,
+                              TColumnList& columns, TODBCStatement& statement, const TMessagePump& pump);
+
+// The BidShipZones row of a zone-totals row, with bid_link unless it has one; "" when its
+// listed columns from the 4th on that it has are all 0.
+std::string BuildShipZoneInsert(Data4 row, const std::string& link, TColumnList& columns,
+                                TODBCStatement& statement, const TMessagePump& pump);
+
+// The BidVolumes row of the service whose Head fields are stem + "p", "1", "2" (absent
+// fields count as false and 0); "" when all three are 0.
+std::string BuildVolumeInsert(const std::string& stem, const std::string& serviceD, Data4 head,
+                              const std::string& link);
+
+// The BidCubes row of package profile n (1 to 15) of the Head; "" when its length, width,
+// height and package count are all 0.
+std::string BuildCubeInsert(int n, Data4 head, const std::string& link);
+
+}  // namespace corvanta
