@@ -10,7 +10,7 @@ program folder with the sample data, the stand-in cost model and a bid of N ship
 until the day log shows the bid's mail line. Each stage's time is taken from the day log's
 stamps (its start line to its "Ok"). In the same run, on the same server, the plain ODBC
 loop of bench/odbc_bench (10,000 single-row INSERTs of shipment rows in one transaction,
-median of three) gives the figure to compare with. Prints the table and the ratios.
+median of three, run before and after the cycle) gives the figure to compare with. Prints the table and the ratios.
 With --keep the scenario's folder stays (its path is printed).
 """
 import argparse
@@ -74,6 +74,17 @@ def stage_times(lines):
     return times
 
 
+def plain_loop(build, odbcini, figures):
+    """Seconds of bench/odbc_bench's plain loop of 10,000 INSERTs, the median of three."""
+    run([os.path.join(build, "bench/odbc_bench"), "--benchmark_filter=BM_PlainODBCInserts",
+         "--benchmark_repetitions=3", "--benchmark_out=" + figures, "--benchmark_out_format=json"],
+        env=dict(os.environ, ODBCINI=odbcini, QT_QPA_PLATFORM="offscreen"), stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    with open(figures) as f:
+        runs = json.load(f)["benchmarks"]
+    return next(b for b in runs if b.get("aggregate_name") == "median")["real_time"] / 1000.0
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--shipments", type=int, default=10000)
@@ -129,6 +140,9 @@ def main():
         for name in os.listdir(os.path.join(work, "bid/intake")):
             shutil.copy(os.path.join(work, "bid/intake", name), ftp)
 
+        # The plain loop runs before and after the cycle; their mean is the figure to compare with,
+        # so that a change of the machine's load during the run shows in the two figures.
+        plain_before = plain_loop(build, odbcini, os.path.join(work, "plain-before.json"))
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TMPDIR=os.path.join(work, "tmp"), ODBCINI=odbcini)
         print("scenario: %d shipments through the whole cycle (%s)" % (args.shipments, work), flush=True)
         program = subprocess.Popen([os.path.join(prog, "corvanta")], env=env, stdin=subprocess.DEVNULL,
@@ -149,15 +163,8 @@ def main():
                                    "-e", "select count(*) from BidShipments"],
                                   check=True, capture_output=True, text=True).stdout.strip()
 
-        figures = os.path.join(work, "plain.json")
-        run([os.path.join(build, "bench/odbc_bench"), "--benchmark_filter=BM_PlainODBCInserts",
-             "--benchmark_repetitions=3", "--benchmark_out=" + figures, "--benchmark_out_format=json"],
-            env=dict(os.environ, ODBCINI=odbcini, QT_QPA_PLATFORM="offscreen"), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        with open(figures) as f:
-            runs = json.load(f)["benchmarks"]
-        median = next(b for b in runs if b.get("aggregate_name") == "median")
-        plain_s = median["real_time"] / 1000.0  # milliseconds per 10,000 rows
+        plain_after = plain_loop(build, odbcini, os.path.join(work, "plain-after.json"))
+        plain_s = (plain_before + plain_after) / 2
 
         times = stage_times(lines)
         start = next((t for t, text in lines if text.startswith("Moved from FTP Server to: ")), None)
@@ -169,7 +176,8 @@ def main():
             print("| %s | %s |" % (stage, "failed" if secs is None else "%.2f" % secs))
         cycle = (end - start).total_seconds() if start and end else None
         print("| whole cycle (intake to mail sent) | %s |" % ("failed" if cycle is None else "%.2f" % cycle))
-        print("| plain ODBC loop, %d single-row INSERTs | %.2f |" % (PLAIN_ROWS, plain_s))
+        print("| plain ODBC loop, %d single-row INSERTs: before, after, mean | %.2f, %.2f, %.2f |"
+              % (PLAIN_ROWS, plain_before, plain_after, plain_s))
         print()
         print("shipments received %d, exported rows of BidShipments %s" % (args.shipments, exported))
         if cycle is not None:
