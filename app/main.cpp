@@ -2,10 +2,8 @@
 #include <QApplication>
 #include <memory>
 
-#include "rater/ProcessMessages.h"
 #include "rater/Rater.h"
 #include "rater/SessionEnd.h"
-#include "odbc/PlatformHooks.h"
 
 int main(int argc, char** argv) {
   using namespace corvanta;
@@ -26,12 +24,6 @@ int main(int argc, char** argv) {
   seams.OneInstance = std::move(guard);
   TMainRateForm MainRateForm(std::move(seams));
   if (!MainRateForm.StartedUp()) return 1;
-
-  // The database layer keeps the window alive while a statement runs and reports through it.
-  SetMessageHook(&ProcessMessages);
-  SetErrorDialogHook([&MainRateForm](const std::string& text) {
-    MainRateForm.Dialog().Message(kApplicationTitle, text, Dialogs::Icon::Error);
-  });
 
   // The end of the session follows the Close rule: now when idle, after the cycle otherwise.
   QObject::connect(&sessionEnd, &TSessionEnd::EndRequested, &MainRateForm, &TMainRateForm::pumCloseClick);

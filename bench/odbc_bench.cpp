@@ -1,12 +1,19 @@
 // The export's cost per row: single-row INSERT texts through TODBCStatement::DoSQL (worker
-// thread, verb rules, column description) beside the same texts through a plain ODBC loop
-// on the calling thread, both in one transaction against a private MariaDB.
+// thread, verb rules, column description), with and without the program's message hook (Qt's
+// event processing), beside the same texts through a plain ODBC loop on the calling thread,
+// all in one transaction against a private MariaDB. The benchmarks run interleaved, seven
+// rounds by default; the closing lines give each median per row and its ratio to the plain
+// loop's.
 //
 //   bench/odbc_bench            starts a private server of its own (scripts/start-mariadb)
 //   ODBCINI=... bench/odbc_bench  uses the server whose odbc.ini ODBCINI names
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +22,7 @@
 #include "odbc/ODBC.h"
 #include "odbc/ODBCStatement.h"
 #include "odbc/sql.h"
+#include "rater/ProcessMessages.h"
 #include "testsupport/MariaDb.h"
 #include "testsupport/TempDir.h"
 
@@ -47,8 +55,8 @@ class BenchDatabase {
     if (own_) RunProgram({SourceDir() + "/scripts/stop-mariadb", folder_});
   }
 
-  std::unique_ptr<TODBC> Connect() const {
-    auto odbc = std::make_unique<TODBC>();
+  std::unique_ptr<TODBC> Connect(TODBCHooks hooks = {}) const {
+    auto odbc = std::make_unique<TODBC>(std::move(hooks));
     if (!odbc->Connect("", server_.user, server_.password, name_, true, "MariaDB Unicode",
                        "SERVER=127.0.0.1;PORT=" + std::to_string(server_.port)))
       throw std::runtime_error("cannot connect to the benchmark database");
@@ -103,7 +111,9 @@ void Report(benchmark::State& state) {
 
 void BM_DoSQLInserts(benchmark::State& state) {
   const auto& texts = InsertTexts();
-  auto odbc = Database().Connect();
+  TODBCHooks hooks;
+  if (state.range(1) != 0) hooks.HandleMessages = &ProcessMessages;
+  auto odbc = Database().Connect(std::move(hooks));
   for (auto _ : state) {
     TODBCStatement writer(*odbc, false, state.range(0) != 0);
     for (const std::string& text : texts)
@@ -138,11 +148,60 @@ void BM_PlainODBCInserts(benchmark::State& state) {
   Report(state);
 }
 
+// Keeps each median per row and prints it with its ratio to the plain loop's at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.aggregate_name == "median" && run.counters.count("per_row"))
+        medians_[run.run_name.str()] = run.counters.at("per_row");
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    double plain = 0;
+    for (const auto& [name, perRow] : medians_)
+      if (name.starts_with("BM_PlainODBCInserts")) plain = perRow;
+    for (const auto& [name, perRow] : medians_)
+      std::printf("%-45s %7.1f us per row  %.3f x the plain loop\n", name.c_str(), perRow * 1e6,
+                  plain > 0 ? perRow / plain : 0.0);
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
 }  // namespace
 
-// One iteration is 10,000 rows; per_row is the figure to compare (median of the repetitions).
-// DoSQL's argument: 0 the export's writer statement (negotiated cursor), 1 a plain handle.
-BENCHMARK(BM_PlainODBCInserts)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
-BENCHMARK(BM_DoSQLInserts)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->UseRealTime();
+// One iteration is 10,000 rows; per_row is the figure to compare (median of the rounds).
+// DoSQL's arguments: plain 0 the export's writer statement (negotiated cursor), 1 a plain
+// handle; hook 1 with the program's message hook installed.
+BENCHMARK(BM_PlainODBCInserts)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_DoSQLInserts)
+    ->ArgNames({"plain", "hook"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The program's hook runs in the program's kind of application; no window is shown.
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  // Interleaved rounds unless the command line says otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=7", interleave = "--benchmark_enable_random_interleaving=true";
+  auto given = [&](const char* flag) {
+    return std::any_of(argv + 1, argv + argc, [&](const char* a) { return std::string(a).starts_with(flag); });
+  };
+  if (!given("--benchmark_repetitions")) args.push_back(repetitions.data());
+  if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

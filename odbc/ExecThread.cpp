@@ -1,57 +1,97 @@
 #include "odbc/ExecThread.h"
 
-#include "odbc/ODBCDef.h"
+#include <sql.h>
 
 namespace corvanta {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// After a result, the worker looks for the next call this long before it sleeps: the
+// export hands over its next row within microseconds.
+constexpr std::chrono::microseconds kWorkerSpin{500};
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
 
 TMyThread::TMyThread() : FThread([this] { Execute(); }) {}
 
 TMyThread::~TMyThread() {
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    FQuit = true;
-  }
-  FChanged.notify_all();
+  FQuit.store(true);
+  Wake();
   FThread.join();
 }
 
-void TMyThread::Start(SQLHSTMT statement, std::string sql) {
-  {
-    std::lock_guard<std::mutex> lock(FMutex);
-    FStmt = statement;
-    FSQL = std::move(sql);
-    FResult.store(kPending, std::memory_order_relaxed);
-    FHasJob = true;
+template <typename Ready>
+bool TMyThread::Await(Ready ready, Clock::time_point deadline, std::chrono::nanoseconds spin) {
+  const auto start = Clock::now();
+  const auto spinEnd = deadline - start < spin ? deadline : start + spin;
+  for (unsigned round = 0;; ++round) {
+    if (ready()) return true;
+    if ((round & 63) == 63) {
+      if (Clock::now() >= spinEnd) break;
+      // On a busy machine the other side may need this core.
+      std::this_thread::yield();
+    }
+    Relax();
   }
+  if (deadline <= Clock::now()) return ready();
+  // Counted before the last look: a side that stores after that look sees the sleeper and
+  // wakes it under the lock, so no wake-up is lost between the look and the sleep.
+  FSleepers.fetch_add(1);
+  bool result;
+  {
+    std::unique_lock<std::mutex> lock(FMutex);
+    if (deadline == Clock::time_point::max()) {
+      FChanged.wait(lock, ready);
+      result = true;
+    } else {
+      result = FChanged.wait_until(lock, deadline, ready);
+    }
+  }
+  FSleepers.fetch_sub(1);
+  return result;
+}
+
+void TMyThread::Wake() {
+  if (FSleepers.load() == 0) return;
+  { std::lock_guard<std::mutex> lock(FMutex); }
   FChanged.notify_all();
 }
 
-bool TMyThread::WaitFor(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(FMutex);
-  return FChanged.wait_for(lock, timeout, [this] { return Result() != kPending; });
+void TMyThread::Start(Call call) {
+  FCall = std::move(call);
+  FResult.store(kPending);
+  FHasCall.store(true);
+  Wake();
+}
+
+bool TMyThread::WaitUntil(Clock::time_point deadline, std::chrono::nanoseconds spin) {
+  return Await([this] { return FResult.load() != kPending; }, deadline, spin);
 }
 
 void TMyThread::Execute() {
-  std::unique_lock<std::mutex> lock(FMutex);
   for (;;) {
-    FChanged.wait(lock, [this] { return FHasJob || FQuit; });
-    if (FQuit) return;
-    FHasJob = false;
-    const SQLHSTMT statement = FStmt;
-    std::string sql = std::move(FSQL);
-    lock.unlock();
-
+    Await([this] { return FHasCall.load() || FQuit.load(); }, Clock::time_point::max(), kWorkerSpin);
+    if (FQuit.load()) return;
+    FHasCall.store(false);
     std::int32_t rc = SQL_ERROR;
-    try {
-      rc = ODBCEntryPoints.SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-    } catch (...) {
-      rc = SQL_ERROR;
+    {
+      const Call call = std::move(FCall);
+      try {
+        rc = call();
+      } catch (...) {
+        rc = SQL_ERROR;
+      }
     }
-
-    lock.lock();
-    // Stored under the lock, so a waiter cannot miss it between its check and its sleep.
-    FResult.store(rc, std::memory_order_release);
-    FChanged.notify_all();
+    FResult.store(rc);
+    Wake();
   }
 }
 

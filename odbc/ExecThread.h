@@ -1,48 +1,54 @@
 #pragma once
-#include <sql.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
-#include <string>
 #include <thread>
 
 namespace corvanta {
 
-// The worker thread of one statement: runs its SQLExecDirect calls one at a time, each
-// handed over by Start, and stores each return code (SQL_ERROR when the call raises) into
-// its result cell. The cell is an atomic 32-bit integer, stored with release order after
-// the call has returned and read with acquire order, so whatever the driver did on the
-// worker is visible once the result is. The constructor starts the thread (and throws
-// std::system_error when none can be made); the destructor ends it.
+// The worker thread of one statement (or of a connect): runs the driver calls handed over by
+// Start one at a time and stores each return code (SQL_ERROR when the call raises) into its
+// result cell. The cell is an atomic 32-bit integer, stored after the call has returned and
+// read with at least acquire order, so whatever the driver did on the worker is visible once
+// the result is. Both sides spin briefly before they sleep: a statement on a near server is
+// over in less time than a sleeping thread takes to wake. The constructor starts the thread
+// (and throws std::system_error when none can be made); the destructor ends it.
 class TMyThread {
  public:
   static constexpr std::int32_t kPending = -99;  // no ODBC return code
+  using Call = std::function<std::int32_t()>;
 
   TMyThread();
   ~TMyThread();
   TMyThread(const TMyThread&) = delete;
   TMyThread& operator=(const TMyThread&) = delete;
 
-  // Hands one execution to the worker; the result is pending until it has run. Only when
-  // the previous result is in.
-  void Start(SQLHSTMT statement, std::string sql);
-  std::int32_t Result() const { return FResult.load(std::memory_order_acquire); }
-  // Waits until the result is in or the time is up; true when it is in.
-  bool WaitFor(std::chrono::milliseconds timeout);
+  // Hands one call to the worker (which owns it, with its own copies of what it captured);
+  // the result is pending until it has run. Only when the previous result is in.
+  void Start(Call call);
+  std::int32_t Result() const { return FResult.load(); }
+  // Waits until the result is in or the deadline has passed, spinning at most `spin` of it
+  // before sleeping; true when it is in.
+  bool WaitUntil(std::chrono::steady_clock::time_point deadline, std::chrono::nanoseconds spin);
 
  private:
   void Execute();
+  // Spins, then sleeps, until ready() or the deadline; sleeps without end for the maximum.
+  template <typename Ready>
+  bool Await(Ready ready, std::chrono::steady_clock::time_point deadline, std::chrono::nanoseconds spin);
+  // Wakes the other side when it sleeps; a lock and a system call otherwise saved.
+  void Wake();
 
-  std::mutex FMutex;
-  std::condition_variable FChanged;  // a job handed over, a result stored, or the end asked
   std::atomic<std::int32_t> FResult{kPending};
-  bool FHasJob = false;
-  bool FQuit = false;
-  SQLHSTMT FStmt = nullptr;
-  std::string FSQL;  // the worker's own copy of the text
+  std::atomic<bool> FHasCall{false};
+  std::atomic<bool> FQuit{false};
+  std::atomic<int> FSleepers{0};  // threads asleep (or about to be) on FChanged
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  Call FCall;
   std::thread FThread;
 };
 

@@ -2,11 +2,11 @@
 #include "support/AsciiCase.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "odbc/ConnectString.h"
 #include "odbc/Diagnostics.h"
 #include "odbc/ODBCStatement.h"
-#include "odbc/PlatformHooks.h"
 #include "support/MessLog.h"
 
 namespace corvanta {
@@ -17,9 +17,18 @@ namespace {
 
 auto& dm = ODBCEntryPoints;
 
+// How long a connect attempt may take, as the driver is asked to keep it.
+constexpr std::chrono::seconds kLoginTimeout{5};
+// While the driver works, the window is served at least this often.
+constexpr std::chrono::milliseconds kMessageInterval{20};
+// A result that comes this soon is awaited without a sleep (a local round trip is shorter).
+constexpr std::chrono::microseconds kResultSpin{1000};
+
+SQLCHAR* Text(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
+
 }  // namespace
 
-TODBC::TODBC(const std::string& driverManager) {
+TODBC::TODBC(TODBCHooks hooks, const std::string& driverManager) : FHooks(std::move(hooks)) {
   if (!LoadODBC(driverManager)) return;
   FLibrary = ODBCLibrary;
   if (!SQLSucceeded(dm.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &FEnv))) {
@@ -51,11 +60,15 @@ bool TODBC::Connect(const std::string& dataSource, const std::string& user,
                     const std::string& driverName, const std::string& extraText) {
   if (FConnected) return true;
   if (!Loaded()) return false;
+  if (dataSource.empty() && driverName.empty()) {
+    FDriverKind = dkUnknown;
+    return false;
+  }
   if (!FEnv || !SQLSucceeded(dm.SQLAllocHandle(SQL_HANDLE_DBC, FEnv, &FConn))) {
     FConn = nullptr;
     return false;
   }
-  CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_LOGIN_TIMEOUT, SQLIntegerAttr(5), 0));
+  CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_LOGIN_TIMEOUT, SQLIntegerAttr(kLoginTimeout.count()), 0));
   DetectDriverKind(driverName);
   if (!database.empty() && FDriverKind != dkCodeBase)
     CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_CURRENT_CATALOG,
@@ -67,17 +80,32 @@ bool TODBC::Connect(const std::string& dataSource, const std::string& user,
   CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_ODBC_CURSORS, SQLIntegerAttr(SQL_CUR_USE_IF_NEEDED),
                                   SQL_IS_INTEGER));
 
+  // The attempts run on a worker, which is awaited: it may use this call's texts.
+  std::unique_ptr<TMyThread> worker;
+  const auto start = std::chrono::steady_clock::now();
   SQLRETURN rc = SQL_ERROR;
   if (!dataSource.empty()) {
-    auto text = [](const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); };
-    rc = dm.SQLConnect(FConn, text(dataSource), SQL_NTS, text(user), SQL_NTS, text(password), SQL_NTS);
+    rc = static_cast<SQLRETURN>(RunServingWindow(worker, [&] {
+      return dm.SQLConnect(FConn, Text(dataSource), SQL_NTS, Text(user), SQL_NTS, Text(password), SQL_NTS);
+    }, {}));
   }
   if (SQLSucceeded(rc)) {
     std::string lookup = dataSource.substr(0, 1023);
     ListDataSources(false, nullptr, &lookup);
     FConnectString = lookup;
-  } else {
-    rc = ConnectByString(dataSource, user, password, database, driverName, extraText);
+  } else if (std::chrono::steady_clock::now() - start < kLoginTimeout * 4 / 5) {
+    // (A first attempt that used up most of the login time-out met a server that does not
+    // answer; a second one would wait as long again.)
+    const std::string s =
+        BuildConnectString(dataSource, user, password, database, FDriverKind, driverName, extraText);
+    constexpr SQLSMALLINT kOutSize = 1023;
+    SQLCHAR out[kOutSize] = {};
+    SQLSMALLINT outLength = 0;
+    rc = static_cast<SQLRETURN>(RunServingWindow(worker, [&] {
+      return dm.SQLDriverConnect(FConn, nullptr, Text(s), SQL_NTS, out, kOutSize, &outLength, SQL_DRIVER_NOPROMPT);
+    }, {}));
+    const auto length = std::clamp<SQLSMALLINT>(outLength, 0, kOutSize - 1);
+    FConnectString.assign(reinterpret_cast<const char*>(out), static_cast<std::size_t>(length));
   }
 
   if (!SQLSucceeded(rc)) {
@@ -92,22 +120,6 @@ bool TODBC::Connect(const std::string& dataSource, const std::string& user,
   FConnected = true;
   FConnectionLost = false;
   return true;
-}
-
-SQLRETURN TODBC::ConnectByString(const std::string& dataSource, const std::string& user,
-                                 const std::string& password, const std::string& database,
-                                 const std::string& driverName, const std::string& extraText) {
-  std::string s =
-      BuildConnectString(dataSource, user, password, database, FDriverKind, driverName, extraText);
-
-  constexpr SQLSMALLINT kOutSize = 1023;
-  SQLCHAR out[kOutSize] = {};
-  SQLSMALLINT outLength = 0;
-  const SQLRETURN rc = dm.SQLDriverConnect(FConn, nullptr, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS,
-                                           out, kOutSize, &outLength, SQL_DRIVER_NOPROMPT);
-  const auto length = std::clamp<SQLSMALLINT>(outLength, 0, kOutSize - 1);
-  FConnectString.assign(reinterpret_cast<const char*>(out), static_cast<std::size_t>(length));
-  return rc;
 }
 
 void TODBC::ReadCapabilities() {
@@ -180,15 +192,43 @@ bool TODBC::EndTransaction(bool commit) {
   return SQLSucceeded(dm.SQLEndTran(SQL_HANDLE_DBC, FConn, commit ? SQL_COMMIT : SQL_ROLLBACK));
 }
 
-void TODBC::CheckError(SQLRETURN rc) {
-  if (!FReportErrors || SQLSucceeded(rc)) return;
-  std::string text;
-  for (SQLSMALLINT record = 1; GetErrorText(record, text); ++record) {
-    if (FLog)
-      FLog->Flush(text);
-    else
-      ShowErrorDialog("ODBC Error: " + text);
+std::int32_t TODBC::RunServingWindow(std::unique_ptr<TMyThread>& worker, TMyThread::Call call,
+                                     const std::function<void()>& whileWaiting) {
+  try {
+    if (!worker) worker = std::make_unique<TMyThread>();
+  } catch (const std::system_error&) {
+    return SQL_ERROR;  // no worker could be made: nothing ran
   }
+  using Clock = std::chrono::steady_clock;
+  worker->Start(std::move(call));
+  bool done = worker->WaitUntil(Clock::now() + kResultSpin, kResultSpin);
+  for (;;) {
+    // Served by the clock, not per call: fast statements in a row still let the window in
+    // every interval, and pay for a message pass only that often.
+    if (Clock::now() - FLastMessages >= kMessageInterval) {
+      FHooks.Pump();
+      FLastMessages = Clock::now();
+      if (!done && whileWaiting) whileWaiting();
+    }
+    if (done) break;
+    done = worker->WaitUntil(FLastMessages + kMessageInterval, kResultSpin);
+  }
+  return worker->Result();
+}
+
+void TODBC::Report(SQLRETURN rc, const char* caption, const std::function<bool(SQLSMALLINT, std::string&)>& text) {
+  if (!FReportErrors || SQLSucceeded(rc)) return;
+  std::string line;
+  for (SQLSMALLINT record = 1; text(record, line); ++record) {
+    if (FLog)
+      FLog->Flush(line);
+    else
+      FHooks.Error(caption + line);
+  }
+}
+
+void TODBC::CheckError(SQLRETURN rc) {
+  Report(rc, "ODBC Error: ", [this](SQLSMALLINT record, std::string& text) { return GetErrorText(record, text); });
 }
 
 bool TODBC::GetErrorText(SQLSMALLINT record, std::string& text) {

@@ -1,11 +1,15 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "odbc/DriverKind.h"
+#include "odbc/ExecThread.h"
 #include "odbc/ODBCDef.h"
+#include "odbc/PlatformHooks.h"
 
 namespace corvanta {
 
@@ -19,9 +23,10 @@ class TODBCStatement;
 // interface thread only, and never while one of its statements executes.
 class TODBC {
  public:
-  // Loads the driver manager (library given for tests) and allocates an ODBC 3 environment.
+  // Loads the driver manager (library given for tests) and allocates an ODBC 3 environment;
+  // the hooks serve the window while this connection and its statements wait for the driver.
   // Never fails: a connection whose load failed refuses to connect.
-  explicit TODBC(const std::string& driverManager = kDriverManagerLibrary);
+  explicit TODBC(TODBCHooks hooks = {}, const std::string& driverManager = kDriverManagerLibrary);
   // Disconnects (which commits), frees the environment and releases this object's load.
   ~TODBC();
   TODBC(const TODBC&) = delete;
@@ -29,8 +34,12 @@ class TODBC {
 
   // Connects by data-source name; when that fails (or no name is given), by a connection
   // string built from the arguments or read from the file that `dataSource` names. True when
-  // connected; True at once when already connected. Nothing is logged or shown unless
-  // FReportErrors is on; a password or completed connection string never is.
+  // connected; True at once when already connected. Neither a data-source name nor a driver
+  // name: False without asking the driver manager (which would load any driver it lists).
+  // The driver call runs on a worker while the window is served; how long it may take is
+  // the driver's login time-out (5 s asked; a MariaDB source must also set CONN_TIMEOUT).
+  // Nothing is logged or shown unless FReportErrors is on; a password or completed
+  // connection string never is.
   bool Connect(const std::string& dataSource, const std::string& user, const std::string& password,
                const std::string& database, bool manualCommit, const std::string& driverName,
                const std::string& extraText);
@@ -64,6 +73,7 @@ class TODBC {
   bool FEmptySelectOK = false;     // a SELECT without rows still succeeds
   std::uint32_t FTimeLimit = 0;    // ms; statements at least this slow are logged to FLog
 
+  const TODBCHooks& Hooks() const { return FHooks; }
   bool Loaded() const { return FLibrary != nullptr; }
   SQLHENV Env() const { return FEnv; }
   SQLHDBC Conn() const { return FConn; }
@@ -80,10 +90,18 @@ class TODBC {
 
  private:
   friend class TODBCStatement;
-  SQLRETURN ConnectByString(const std::string& dataSource, const std::string& user,
-                            const std::string& password, const std::string& database,
-                            const std::string& driverName, const std::string& extraText);
   void ReadCapabilities();
+  // Runs call on worker (made when null; SQL_ERROR without a call when none can be made)
+  // while the window is served at least every kMessageInterval; whileWaiting follows each
+  // message pass made while the call still runs. The call's return code.
+  std::int32_t RunServingWindow(std::unique_ptr<TMyThread>& worker, TMyThread::Call call,
+                                const std::function<void()>& whileWaiting);
+  // Reports the diagnostics that text gives from record 1 on (to FLog, else the error hook
+  // with the caption) when FReportErrors is on and rc is a failure.
+  void Report(SQLRETURN rc, const char* caption, const std::function<bool(SQLSMALLINT, std::string&)>& text);
+
+  TODBCHooks FHooks;
+  std::chrono::steady_clock::time_point FLastMessages{};  // the last message pass
 
   void* FLibrary = nullptr;  // this object's own load of the driver manager
   SQLHENV FEnv = nullptr;

@@ -2,7 +2,6 @@
 #include "support/AsciiCase.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "odbc/Diagnostics.h"
 #include "odbc/PlatformHooks.h"
@@ -15,9 +14,6 @@ namespace corvanta {
 namespace {
 
 auto& dm = ODBCEntryPoints;
-
-// While a statement executes, the window is served at least this often.
-constexpr std::chrono::milliseconds kMessageInterval{20};
 
 }  // namespace
 
@@ -160,20 +156,14 @@ bool TODBCStatement::DoSQL(const std::string& sql, bool forceFetch, bool prepare
 std::int32_t TODBCStatement::ExecDirectThreaded(const std::string& sql) {
   FCancel = false;
   if (!FAllocated) return SQL_INVALID_HANDLE;
-  try {
-    // One worker per statement, kept for its next executions: making a thread per
-    // execution costs more than a round trip to a local server.
-    if (!FWorker) FWorker = std::make_unique<TMyThread>();
-  } catch (const std::system_error&) {
-    return SQL_ERROR;  // no worker could be made: nothing ran
-  }
-  FWorker->Start(FStmt, sql);
-  while (FWorker->Result() == TMyThread::kPending) {
-    HandlePendingMessages();
+  // One worker per statement, kept for its next executions: making a thread per execution
+  // costs more than a round trip to a local server. The worker gets its own copy of the text.
+  const SQLHSTMT statement = FStmt;
+  return FODBC->RunServingWindow(FWorker, [statement, text = sql]() mutable -> std::int32_t {
+    return dm.SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  }, [this] {
     if (FCancel) dm.SQLCancel(FStmt);
-    FWorker->WaitFor(kMessageInterval);
-  }
-  return FWorker->Result();
+  });
 }
 
 bool TODBCStatement::dbSkip(TFetchDirection direction, std::int32_t offset) {
@@ -212,14 +202,8 @@ void TODBCStatement::LogTime(std::uint32_t elapsed, const std::string& caption, 
 }
 
 void TODBCStatement::CheckError(SQLRETURN rc) {
-  if (!FODBC || !FODBC->FReportErrors || SQLSucceeded(rc)) return;
-  std::string text;
-  for (SQLSMALLINT record = 1; GetErrorText(record, text); ++record) {
-    if (FODBC->FLog)
-      FODBC->FLog->Flush(text);
-    else
-      ShowErrorDialog("Stmt Error: " + text);
-  }
+  if (!FODBC) return;
+  FODBC->Report(rc, "Stmt Error: ", [this](SQLSMALLINT record, std::string& text) { return GetErrorText(record, text); });
 }
 
 SQLRETURN TODBCStatement::GetDiag(SQLSMALLINT record, std::string& message, std::string& state) {

@@ -5,30 +5,9 @@
 
 namespace corvanta {
 
-namespace {
-std::function<void()>& MessageHook() {
-  static std::function<void()> hook;
-  return hook;
-}
-std::function<void(const std::string&)>& ErrorDialogHook() {
-  static std::function<void(const std::string&)> hook;
-  return hook;
-}
-}  // namespace
-
-void SetMessageHook(std::function<void()> hook) { MessageHook() = std::move(hook); }
-
-void HandlePendingMessages() {
-  if (auto& hook = MessageHook()) hook();
-}
-
-void SetErrorDialogHook(std::function<void(const std::string&)> hook) {
-  ErrorDialogHook() = std::move(hook);
-}
-
-void ShowErrorDialog(const std::string& text) {
-  if (auto& hook = ErrorDialogHook())
-    hook(text);
+void TODBCHooks::Error(const std::string& text) const {
+  if (ShowError)
+    ShowError(text);
   else
     std::fprintf(stderr, "%s\n", text.c_str());
 }

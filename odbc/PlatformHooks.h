@@ -5,17 +5,22 @@
 
 namespace corvanta {
 
-// How the library reaches the window without depending on it: the program sets both hooks
-// once at start-up (the window passes Qt's processEvents and its error dialog); tests set
-// their own. Both are called on the interface thread only.
+// How a connection reaches the window without depending on it: whoever creates a TODBC hands
+// these in (the program passes its message pump and its error dialog; tests pass their own or
+// none). Its statements use their connection's hooks. Both are called on the interface
+// thread only.
+struct TODBCHooks {
+  // Handles pending window messages; called at least every 20 ms while a connect or a
+  // statement waits for the driver. Empty: nothing.
+  std::function<void()> HandleMessages;
+  // Shows a reported diagnostic as a modal error message. Empty: the text goes to stderr.
+  std::function<void(const std::string&)> ShowError;
 
-// Handles pending window messages; called while a statement executes. No hook: nothing.
-void SetMessageHook(std::function<void()> hook);
-void HandlePendingMessages();
-
-// Shows a reported diagnostic as a modal error message. No hook: the text goes to stderr.
-void SetErrorDialogHook(std::function<void(const std::string&)> hook);
-void ShowErrorDialog(const std::string& text);
+  void Pump() const {
+    if (HandleMessages) HandleMessages();
+  }
+  void Error(const std::string& text) const;
+};
 
 // The 32-bit millisecond tick counter of a monotonic clock; differences are taken unsigned,
 // so a wrap between two readings still gives the elapsed time.

@@ -31,7 +31,7 @@ TEST(DetectDriverKind, FirstKeywordInTheOrderWins) {
       {"DRIVER={Microsoft Access Driver (*.mdb)}", dkAccess},
       {"MariaDB Unicode", dkExcel},  // no keyword: the kind stays as it was
   };
-  TODBC odbc("libcorvanta-no-such-odbc.so.2");  // the kind needs no driver manager
+  TODBC odbc({}, "libcorvanta-no-such-odbc.so.2");  // the kind needs no driver manager
   for (const Case& c : cases) {
     odbc.DetectDriverKind("excel");
     odbc.DetectDriverKind(c.text);
@@ -56,7 +56,7 @@ TEST(CheckConnectionLost, StatesOfClass08InTheListAndTheNetworkText) {
       {"", "", false},
   };
   for (const Case& c : cases) {
-    TODBC odbc("libcorvanta-no-such-odbc.so.2");
+    TODBC odbc({}, "libcorvanta-no-such-odbc.so.2");
     odbc.CheckConnectionLost(c.state, c.message);
     EXPECT_EQ(odbc.ConnectionLost(), c.lost) << c.state << " " << c.message;
   }
@@ -112,7 +112,7 @@ TEST_F(ConnectTest, TheProgramsCallWithTheSettingsFile) {
   TODBC odbc;
   EXPECT_TRUE(odbc.Connect(dataSource, user, password, "", true, "", ""));
 
-  // Settings without a data source: no name to try, the string DRIVER={} is refused.
+  // Settings without a data source: refused before the driver manager is asked.
   TODBC empty;
   empty.DetectDriverKind("oracle");
   EXPECT_FALSE(empty.Connect("", "", "", "", true, "", ""));

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "odbc/ODBCStatement.h"
-#include "odbc/PlatformHooks.h"
 #include "support/MessLog.h"
 #include "testsupport/MariaDb.h"
 #include "testsupport/TempDir.h"
@@ -31,12 +30,15 @@ class DiagnosticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(db.ok());
-    odbc = db.Connect(true);
+    odbc = db.Connect(true, hooks);
   }
-  void TearDown() override {
-    SetMessageHook(nullptr);
-    SetErrorDialogHook(nullptr);
-  }
+  // What the window would do: count or script the message passes, record the dialogs.
+  std::function<void()> onMessages;
+  std::vector<std::string> dialogs;
+  const TODBCHooks hooks{[this] {
+                           if (onMessages) onMessages();
+                         },
+                         [this](const std::string& text) { dialogs.push_back(text); }};
   TestDatabase db;
   std::unique_ptr<TODBC> odbc;
   TempDir dir;
@@ -61,8 +63,6 @@ TEST_F(DiagnosticsTest, MessageThenStateWithTwoBlanks) {
 }
 
 TEST_F(DiagnosticsTest, ReportedToTheLogOrTheDialogOnlyWhenAsked) {
-  std::vector<std::string> dialogs;
-  SetErrorDialogHook([&](const std::string& text) { dialogs.push_back(text); });
   TODBCStatement s(*odbc, false, false);
   s.CheckError(SQL_ERROR);
   EXPECT_FALSE(s.DoSQL("insert into NoSuchTable values (1)"));
@@ -87,9 +87,7 @@ TEST_F(DiagnosticsTest, ReportedToTheLogOrTheDialogOnlyWhenAsked) {
 }
 
 TEST_F(DiagnosticsTest, ConnectionErrorsReportedWithTheirOwnCaption) {
-  std::vector<std::string> dialogs;
-  SetErrorDialogHook([&](const std::string& text) { dialogs.push_back(text); });
-  TODBC refused;
+  TODBC refused(hooks);
   refused.FReportErrors = true;
   EXPECT_FALSE(refused.Connect(db.Dsn(), db.User(), "wrong", "", true, "", ""));
   ASSERT_FALSE(dialogs.empty());
@@ -115,7 +113,7 @@ TEST_F(DiagnosticsTest, SlowCallLine) {
 
 TEST_F(DiagnosticsTest, MessagesAreHandledWhileAStatementRuns) {
   int calls = 0;
-  SetMessageHook([&] { ++calls; });
+  onMessages = [&] { ++calls; };
   TODBCStatement s(*odbc, false, false);
   ASSERT_TRUE(s.DoSQL("select sleep(0.3) as slept from dual"));
   EXPECT_EQ(s.FieldAsInteger("slept"), 0);
@@ -124,17 +122,34 @@ TEST_F(DiagnosticsTest, MessagesAreHandledWhileAStatementRuns) {
   EXPECT_LE(calls, 40);
 }
 
+// Statements that each end before a message pass is due still let the window in at its
+// interval, and pay for a pass only that often, not once per statement.
+TEST_F(DiagnosticsTest, ARunOfFastStatementsIsServedByTheClock) {
+  int calls = 0;
+  onMessages = [&] { ++calls; };
+  TODBCStatement s(*odbc, false, false);
+  const auto start = std::chrono::steady_clock::now();
+  int statements = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(400)) {
+    ASSERT_TRUE(s.DoSQL("insert into BidStatus (bid_link) values ('BID0000000001')"));
+    ++statements;
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(calls, ms.count() / 40) << statements << " statements in " << ms.count() << " ms";
+  EXPECT_LE(calls, ms.count() / 20 + 2) << statements << " statements in " << ms.count() << " ms";
+}
+
 TEST_F(DiagnosticsTest, AHandlerCanCancelTheRunningStatement) {
   TODBCStatement s(*odbc, false, false);
   int calls = 0;
-  SetMessageHook([&] {
+  onMessages = [&] {
     if (++calls == 3) s.FCancel = true;
-  });
+  };
   const auto start = std::chrono::steady_clock::now();
   s.DoSQL("select sleep(20) as slept from dual");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   // The request is cleared when the next execution starts, which then runs to its end.
-  SetMessageHook(nullptr);
+  onMessages = nullptr;
   EXPECT_TRUE(s.DoSQL("select 7 as n from dual"));
   EXPECT_FALSE(s.FCancel);
   EXPECT_EQ(s.FieldAsInteger("n"), 7);

@@ -52,7 +52,7 @@ TEST(LoadODBC, MissingLibraryFailsAndChangesNothing) {
   EXPECT_EQ(ODBCLibrary, libraryBefore);
 
   // A connection object without the library refuses everything and frees nothing.
-  TODBC odbc("libcorvanta-no-such-odbc.so.2");
+  TODBC odbc({}, "libcorvanta-no-such-odbc.so.2");
   EXPECT_FALSE(odbc.Loaded());
   EXPECT_FALSE(odbc.Connect("corvanta", "u", "p", "", true, "", ""));
   EXPECT_TRUE(odbc.EndTransaction(false));

@@ -126,5 +126,37 @@ TEST(DamagedBid, AStrategyMemoThatCannotBeReadIsAFailedMove) {
   EXPECT_EQ(c.BidStatusRows({bidstatus::kMove}), (std::vector<Lines>{{""}}));
 }
 
+TEST(DamagedBid, ADiskThatTakesNoMoreWritesFailsTheStageAndKeepsTheTail) {
+  struct Case {
+    const char* name;
+    void (*stage)(TRaterCore&);
+    Lines memo;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"expansion: the index cannot be made", [](TRaterCore& c) { c.ExpandShipments(kBid); },
+       {"Expanding... - d1", "Not Expanded... - d1"}, "ERROR Indexing: "},
+      {"rating: the rows cannot be written", [](TRaterCore& c) { c.RateShipments(kBid); },
+       {"Rating... - d1 1", "NOT Rated! - d1"}, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestCore c;
+    ASSERT_TRUE(c.StartEngine());
+    WriteBid(c);
+    const std::string tail = ReadFile(Recv(c, kTailDbf));
+    c.files->FailWritesAfter(0);
+    k.stage(c.core());
+    c.files->Heal();
+    EXPECT_EQ(c.memo->Lines(), k.memo);
+    const bool same = ReadFile(Recv(c, kTailDbf)) == tail;
+    EXPECT_TRUE(same);
+    if (k.log) {
+      EXPECT_NE(c.DayLog().find(k.log + Recv(c, kTailDbf)), std::string::npos) << c.DayLog();
+    }
+    EXPECT_FALSE(FileSys::Exists(Recv(c, kTailCdx)));
+  }
+}
+
 }  // namespace
 }  // namespace corvanta::test

@@ -63,6 +63,19 @@ bool MariaDbServer::AdminFile(const std::string& path, const std::string& databa
   return RunProgram({"mariadb", "--no-defaults", "--socket=" + socket, "-u", "root", database}, path, outputPath) == 0;
 }
 
+std::string MariaDbServer::DataSourceIni(const std::string& name, const std::string& database) const {
+  std::ifstream in(folder + "/odbc.ini");
+  std::string ini = "[ODBC Data Sources]\n" + name + " = MariaDB Unicode\n\n[" + name + "]\n";
+  bool inSource = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("["))
+      inSource = line == "[corvanta]";
+    else if (inSource && !line.empty())
+      ini += (line.starts_with("DATABASE ") ? "DATABASE = " + database : line) + "\n";
+  }
+  return ini;
+}
+
 std::string MariaDbServer::ConnectString(const std::string& database) const {
   return "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=" + std::to_string(port) + ";DATABASE=" + database + ";CHARSET=latin1";
 }
@@ -89,9 +102,7 @@ TestDatabase::TestDatabase() : server_(MariaDbServer::Run()) {
     return;
   }
   const std::string ini = dir_ / "odbc.ini";
-  WriteFile(ini, "[ODBC Data Sources]\n" + name_ + " = MariaDB Unicode\n\n[" + name_ +
-                     "]\nDriver = MariaDB Unicode\nSERVER = 127.0.0.1\nPORT = " +
-                     std::to_string(server_->port) + "\nDATABASE = " + name_ + "\nCHARSET = latin1\n");
+  WriteFile(ini, server_->DataSourceIni(name_, name_));
   if (const char* previous = std::getenv("ODBCINI")) {
     hadOdbcIni_ = true;
     previousOdbcIni_ = previous;
@@ -108,8 +119,8 @@ TestDatabase::~TestDatabase() {
   if (server_ && !name_.empty()) server_->Admin("SET SESSION lock_wait_timeout = 10; DROP DATABASE IF EXISTS " + name_);
 }
 
-std::unique_ptr<TODBC> TestDatabase::Connect(bool manualCommit) const {
-  auto odbc = std::make_unique<TODBC>();
+std::unique_ptr<TODBC> TestDatabase::Connect(bool manualCommit, TODBCHooks hooks) const {
+  auto odbc = std::make_unique<TODBC>(std::move(hooks));
   EXPECT_TRUE(odbc->Connect(name_, User(), Password(), "", manualCommit, "", "")) << "cannot connect to " << name_;
   return odbc;
 }

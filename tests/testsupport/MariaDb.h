@@ -34,6 +34,9 @@ struct MariaDbServer {
   // instead of a text); true when the client succeeded.
   bool Admin(const std::string& sql, const std::string& database = "") const;
   bool AdminFile(const std::string& path, const std::string& database, const std::string& outputPath = "") const;
+  // The keys of the server's data source "corvanta" as its odbc.ini writes them (driver,
+  // address, character set, time-outs), for a data source `name` on `database`.
+  std::string DataSourceIni(const std::string& name, const std::string& database) const;
   // DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=...;DATABASE=database;CHARSET=latin1
   // (no login)
   std::string ConnectString(const std::string& database) const;
@@ -58,7 +61,7 @@ class TestDatabase {
   const std::string& Password() const { return server_->password; }
   std::string ConnectString() const { return server_->ConnectString(name_); }
   // A further connection by data-source name, e.g. to check what others see.
-  std::unique_ptr<TODBC> Connect(bool manualCommit) const;
+  std::unique_ptr<TODBC> Connect(bool manualCommit, TODBCHooks hooks = {}) const;
   // Runs SQL as root in this database.
   bool Admin(const std::string& sql) const { return server_->Admin(sql, name_); }
 
