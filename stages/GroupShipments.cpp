@@ -43,7 +43,7 @@ void AddShipment(Data4 totals, Data4 tail) {
 void TRaterCore::GroupShipments(const std::string& bid) {
   WriteStatus(bid, kGrouping, false);
   const std::string stem = BidFile(ResultsFolder, bid, kShip);
-  bool grouped = false;
+  bool grouped = false, partial = false;
   // Each run starts again from the template's rows.
   if (FileSys::CopyFile(DataFolder + shipmentdata::kTableDbf, stem + ".dbf", false)) {
     const Tag4Info tags[] = {{shipmentdata::kTag, shipmentdata::kTagKey, nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
@@ -55,9 +55,9 @@ void TRaterCore::GroupShipments(const std::string& bid) {
       const bool multOnly = head && tfetch(head.get(), head::mult_only);
       TOpenedTable tail(head ? OpenTable(DbfSession, BidFile(RatedFolder, bid, kTail), "") : 0);
       if (tail) {
-        grouped = true;
         const Data4 t = tail.get();
-        for (int rc = d4top(t); rc == kDbOk; rc = d4skip(t, 1)) {
+        int rc = d4top(t);
+        for (; rc == kDbOk; rc = d4skip(t, 1)) {
           const std::int32_t zone = ifetch(t, tail::zone);
           const std::string key = Format("%d", zone);
           if (seek(s, key) == kDbOk) {
@@ -72,12 +72,16 @@ void TRaterCore::GroupShipments(const std::string& bid) {
           }
           HandleMessages();
         }
+        grouped = rc == kDbEof;
+        partial = !grouped;
       }
       tail.Close();
       head.Close();
-      totals.Close();
+      grouped = totals.Close() == kDbOk && grouped;
       // The index was for this run only; the table must open without it.
       FixCorruptDbf(stem + ".dbf", 0);
+      // A Tail that could not be read to its end gives no totals: the template's values stand.
+      if (partial) FileSys::CopyFile(DataFolder + shipmentdata::kTableDbf, stem + ".dbf", false);
     }
   }
   // Also when the table did not open: no temporary index outlives the run.

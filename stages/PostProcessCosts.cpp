@@ -53,9 +53,11 @@ void AddCosts(Data4 result, Data4 cost, double pieces) {
   dreplace(result, results::volume, dfetch(result, results::volume) + pieces);
 }
 
-// Turns a result table's sums into costs per piece, with their total.
-void DivideByPieces(TRaterCore& core, Data4 result) {
-  for (int rc = d4top(result); rc == kDbOk; rc = d4skip(result, 1)) {
+// Turns a result table's sums into costs per piece, with their total; false when the table
+// could not be gone through to its end.
+bool DivideByPieces(TRaterCore& core, Data4 result) {
+  int rc = d4top(result);
+  for (; rc == kDbOk; rc = d4skip(result, 1)) {
     const double pieces = dfetch(result, results::volume);
     if (pieces > 0) {
       double expense = 0;
@@ -67,6 +69,7 @@ void DivideByPieces(TRaterCore& core, Data4 result) {
     }
     core.HandleMessages();
   }
+  return rc == kDbEof;
 }
 
 // The rows of one result table by the three values that name them. A row, once found or
@@ -140,14 +143,15 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
     TOpenedTable tail(head ? OpenTable(DbfSession, BidFile(RatedFolder, bid, kTail), "") : 0);
     if (tail) {
       WriteStatus(bid, kPosting, false);
-      done = true;
       TOpenedTable resH(CreateResultTable(BidFile(ResultsFolder, bid, kResH)));
       TOpenedTable resM(CreateResultTable(BidFile(ResultsFolder, bid, kResM)));
       TOpenedTable resF(CreateResultTable(BidFile(ResultsFolder, bid, kResF)));
       TResultRows rowsH(resH.get()), rowsM(resM.get()), rowsF(resF.get());
       int noTable = 0, noShipment = 0, notAdded = 0;
       const Data4 c = costs.get(), t = tail.get();
-      for (int rc = d4top(c); rc == kDbOk; rc = d4skip(c, 1)) {
+      bool whole = true;  // every table read and written to its end
+      int rc = d4top(c);
+      for (; rc == kDbOk && whole; rc = d4skip(c, 1)) {
         // The ids as they stand now: the window may change them between two rows.
         const std::int32_t model = ifetch(c, cost::model_id);
         const bool h = model == HistoricalModel, m = !h && model == MarginalModel, f = !h && !m && model == FutureModel;
@@ -157,8 +161,9 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
           // Another model's row: not this bid's results.
         } else if (!result) {
           ++noTable;
-        } else if (d4go(t, ifetch(c, cost::misc1)) != kDbOk) {
-          ++noShipment;
+        } else if (const int go = d4go(t, ifetch(c, cost::misc1)); go != kDbOk) {
+          if (go == kDbEof) ++noShipment;
+          else whole = false;  // a damaged Tail row is no missing one
         } else if (rows.MakeCurrent(FieldText(t, tail::svc_code), tfetch(t, tail::letter), FieldText(t, tail::market))) {
           AddCosts(result.get(), c, dfetch(t, tail::tot_pcs));
         } else {
@@ -166,8 +171,11 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
         }
         HandleMessages();
       }
-      for (const TOpenedTable* result : {&resH, &resM, &resF})
-        if (*result) DivideByPieces(*this, result->get());
+      // Sums from half a cost table, or tables that did not reach the disk, are no results.
+      whole = whole && rc == kDbEof;
+      for (TOpenedTable* result : {&resH, &resM, &resF})
+        if (*result) whole = DivideByPieces(*this, result->get()) && result->Close() == kDbOk && whole;
+      done = whole;
       // What the sums lack is not the stage's failure, but the day log keeps it.
       if (Log && noTable > 0) Log->Flush(Format("%d cost rows of %s skipped: their result table could not be made", noTable, bid));
       if (Log && noShipment > 0) Log->Flush(Format("%d cost rows of %s skipped: misc1 names no row of its Tail", noShipment, bid));

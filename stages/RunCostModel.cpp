@@ -68,7 +68,8 @@ void TRaterCore::RunCostModel(const std::string& bid) {
         TCostModelTextFile file(input);
         file.WriteLine(kCostInputHeader);
         const Data4 t = tail.get();
-        for (int rc = d4top(t); rc == kDbOk; rc = d4skip(t, 1)) {
+        int rc = d4top(t);
+        for (; rc == kDbOk; rc = d4skip(t, 1)) {
           HandleMessages();
           TCostLineRow row;
           row.Market = FieldText(t, tail::market);
@@ -99,8 +100,10 @@ void TRaterCore::RunCostModel(const std::string& bid) {
           file.WriteLine(CostLine);
           CostLine.clear();
         }
-        // Half an input would be costed as a whole bid: a file that failed counts as none.
-        inputWritten = file.Close();
+        // Half an input would be costed as a whole bid: a file that failed, or the lines of a
+        // Tail that could not be read to its end, count as none.
+        inputWritten = file.Close() && rc == kDbEof;
+        if (!inputWritten) FileSys::DeleteFile(input);
       }
     }
   }

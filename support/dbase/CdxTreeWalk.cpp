@@ -57,6 +57,19 @@ bool CdxTree::Descend(const std::function<bool(const CdxEntry&)>& before, bool c
     Step step;
     const auto node = WalkNode(offset, depth);
     if (!node) return false;
+    // A change is written only into a node whose entries lie between its parent's bounds:
+    // a child pointer bent onto another tree's node is damage, not a place to write.
+    if (depth > 0 && !node->entries.empty()) {
+      const Step& parent = path->back();
+      const CdxEntry& upper = parent.node.entries[parent.index];
+      const CdxEntry& last = node->entries.back();
+      if (CompareEntry(last.key, last.recno, upper.key, upper.recno) > 0) return Damage();
+      if (parent.index > 0) {
+        const CdxEntry& lower = parent.node.entries[parent.index - 1];
+        const CdxEntry& first = node->entries.front();
+        if (CompareEntry(first.key, first.recno, lower.key, lower.recno) <= 0) return Damage();
+      }
+    }
     step.node = *node;
     std::size_t i = FirstNotBefore(step.node, before);
     if (step.node.IsLeaf()) {

@@ -239,3 +239,51 @@ TEST(DbfDamagedTag, PackAndReindexOverADamagedTagLeaveASoundIndex) {
 
 }  // namespace
 }  // namespace corvanta
+
+namespace corvanta {
+namespace {
+
+// The header of the tag with that expression, found by its expression pool.
+std::uint32_t HeaderOf(const std::string& cdx, const std::string& expression) {
+  const std::string pool = expression + std::string(1, '\0');
+  for (std::uint32_t h = 1024; h + 1024 <= cdx.size(); h += 512)
+    if (cdx.compare(h + 512, pool.size(), pool) == 0) return h;
+  ADD_FAILURE() << "no tag of " << expression;
+  return 0;
+}
+
+// A child pointer of NAME bent onto a leaf of LOW, a tag of the same key form: a change of
+// a row whose key lies there is refused, and LOW is not written through it.
+TEST(DbfDamagedTag, AChangeNeverWritesIntoAnotherTagThroughABentPointer) {
+  DbfSession s;
+  const std::string path = MakeTable(s);
+  const Tag4Info low[] = {{"LOW", "LOWER(name)", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  ASSERT_EQ(CheckForTag(s.handle(), path, low), kDbOk);
+  std::string cdx = ReadFile(path + ".cdx");
+  std::uint32_t lowLeaf = Get32(cdx, HeaderOf(cdx, "LOWER(name)"));
+  while ((Get16(cdx, lowLeaf) & 2) == 0) lowLeaf = GetBE32(cdx, ChildAt(lowLeaf, 0));
+  const Path p = SeekPath(cdx, Name(1500));
+  PutBE32(cdx, ChildAt(p.nodes[p.nodes.size() - 2], p.entries.back()), lowLeaf);
+  WriteFile(path + ".cdx", cdx);
+
+  Data4 t = mOpen(s.handle(), path, "");
+  ASSERT_NE(t, 0u);
+  ASSERT_EQ(d4go(t, 1501), kDbOk);
+  replace(t, "name", Name(1500) + "X");
+  EXPECT_EQ(d4go(t, 1), kDbError);  // writing the row's keys failed
+  EXPECT_EQ(d4close(t), kDbError);
+  // The record went out before its keys (as always); LOW took its new key in its own tree.
+  std::vector<std::string> expected;
+  for (int i = 0; i < kRows; ++i) expected.push_back(i == 1500 ? Name(i) + "X" : Name(i));
+  EXPECT_EQ(ScanInTag(path, "low"), expected);
+  EXPECT_EQ(ScanInTag(path, ""), expected);
+  dbase::TableOptions readOnly;
+  readOnly.readOnly = true;
+  std::string error;
+  auto table = dbase::Table::Open(dbase::Env::Default(), path + ".dbf", readOnly, error);
+  ASSERT_TRUE(table) << error;
+  EXPECT_TRUE(table->Index()->FindTag("LOW")->Verify(&error)) << error;
+}
+
+}  // namespace
+}  // namespace corvanta
