@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RowBench.h"
 #include "odbc/ODBC.h"
 #include "odbc/ODBCStatement.h"
 #include "rater/ProcessMessages.h"
@@ -115,17 +116,15 @@ std::vector<std::string> ShipmentTexts(const TMessagePump& pump) {
   return texts;
 }
 
-void Report(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * kShipments);
-  state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kShipments,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+void Report(benchmark::State& state) { bench::ReportPerRow(state, kShipments); }
 
 // The whole export; with the argument 1 the program's message hook (Qt's event processing)
 // runs wherever the export handles messages.
 void BM_Export(benchmark::State& state) {
   TestCore& c = Core();
   if (state.range(0)) {
+    // The program's kind of application; no window is shown.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     EnsureQtApp();
     c.pump = &ProcessMessages;
   } else {
@@ -145,18 +144,8 @@ void BM_Export(benchmark::State& state) {
 void BM_PlainODBCInserts(benchmark::State& state) {
   const std::vector<std::string> texts = ShipmentTexts([] {});
   auto odbc = Database().Connect();
-  auto& dm = ODBCEntryPoints;
   for (auto _ : state) {
-    SQLHSTMT statement = nullptr;
-    dm.SQLAllocHandle(SQL_HANDLE_STMT, odbc->Conn(), &statement);
-    for (const std::string& text : texts) {
-      const SQLRETURN rc =
-          dm.SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
-      if (!SQLSucceeded(rc)) state.SkipWithError("an insert failed");
-      dm.SQLFreeStmt(statement, SQL_CLOSE);
-    }
-    if (!SQLSucceeded(dm.SQLEndTran(SQL_HANDLE_DBC, odbc->Conn(), SQL_COMMIT))) state.SkipWithError("commit failed");
-    dm.SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    if (!bench::PlainInserts(*odbc, texts)) state.SkipWithError("an insert or the commit failed");
     state.PauseTiming();
     Database().Empty();
     state.ResumeTiming();
