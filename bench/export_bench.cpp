@@ -163,8 +163,8 @@ void BM_ShipmentConversion(benchmark::State& state) {
 
 // One iteration is one bid of 10,000 shipments; per_row is the figure to compare (median of
 // the repetitions; run with --benchmark_enable_random_interleaving=true so they interleave).
-BENCHMARK(BM_PlainODBCInserts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
-BENCHMARK(BM_Export)->ArgName("qt_hook")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
-BENCHMARK(BM_ShipmentConversion)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_PlainODBCInserts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
+BENCHMARK(BM_Export)->ArgName("qt_hook")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
+BENCHMARK(BM_ShipmentConversion)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
 
 BENCHMARK_MAIN();
