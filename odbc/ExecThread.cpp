@@ -1,5 +1,6 @@
 #include "odbc/ExecThread.h"
 
+#include <sched.h>
 #include <sql.h>
 
 namespace corvanta {
@@ -28,16 +29,15 @@ TMyThread::~TMyThread() {
   FThread.join();
 }
 
-template <typename Ready>
-bool TMyThread::Await(Ready ready, Clock::time_point deadline, std::chrono::nanoseconds spin) {
+template <typename Ready, typename GiveWay>
+bool TMyThread::Await(Ready ready, Clock::time_point deadline, std::chrono::nanoseconds spin, GiveWay giveWay) {
   const auto start = Clock::now();
   const auto spinEnd = deadline - start < spin ? deadline : start + spin;
   for (unsigned round = 0;; ++round) {
     if (ready()) return true;
     if ((round & 63) == 63) {
       if (Clock::now() >= spinEnd) break;
-      // On a busy machine the other side may need this core.
-      std::this_thread::yield();
+      if (giveWay()) std::this_thread::yield();
     }
     Relax();
   }
@@ -73,14 +73,21 @@ void TMyThread::Start(Call call) {
 }
 
 bool TMyThread::WaitUntil(Clock::time_point deadline, std::chrono::nanoseconds spin) {
-  return Await([this] { return FResult.load() != kPending; }, deadline, spin);
+  // Gives way only to a worker that ran on this processor: it wakes there when the server
+  // answers and cannot store the result while this thread holds it. A yield on a busy
+  // machine can cost a whole time slice of another program, so not otherwise.
+  return Await([this] { return FResult.load() != kPending; }, deadline, spin,
+               [this] { return FWorkerCpu.load(std::memory_order_relaxed) == ::sched_getcpu(); });
 }
 
 void TMyThread::Execute() {
   for (;;) {
-    Await([this] { return FHasCall.load() || FQuit.load(); }, Clock::time_point::max(), kWorkerSpin);
+    // The thread that hands over the next call may be waiting for this very processor.
+    Await([this] { return FHasCall.load() || FQuit.load(); }, Clock::time_point::max(), kWorkerSpin,
+          [] { return true; });
     if (FQuit.load()) return;
     FHasCall.store(false);
+    FWorkerCpu.store(::sched_getcpu(), std::memory_order_relaxed);
     std::int32_t rc = SQL_ERROR;
     {
       const Call call = std::move(FCall);
@@ -90,6 +97,7 @@ void TMyThread::Execute() {
         rc = SQL_ERROR;
       }
     }
+    FWorkerCpu.store(::sched_getcpu(), std::memory_order_relaxed);
     FResult.store(rc);
     Wake();
   }

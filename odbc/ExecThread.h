@@ -14,7 +14,7 @@ namespace corvanta {
 // result cell. The cell is an atomic 32-bit integer, stored after the call has returned and
 // read with at least acquire order, so whatever the driver did on the worker is visible once
 // the result is. Both sides spin briefly before they sleep: a statement on a near server is
-// over in less time than a sleeping thread takes to wake. The constructor starts the thread
+// over in less time than a sleeping thread takes to wake, on a busy machine many times less. The constructor starts the thread
 // (and throws std::system_error when none can be made); the destructor ends it.
 class TMyThread {
  public:
@@ -37,15 +37,18 @@ class TMyThread {
  private:
   void Execute();
   // Spins, then sleeps, until ready() or the deadline; sleeps without end for the maximum.
-  template <typename Ready>
-  bool Await(Ready ready, std::chrono::steady_clock::time_point deadline, std::chrono::nanoseconds spin);
+  // While spinning it lets other threads run whenever giveWay() says so.
+  template <typename Ready, typename GiveWay>
+  bool Await(Ready ready, std::chrono::steady_clock::time_point deadline, std::chrono::nanoseconds spin,
+             GiveWay giveWay);
   // Wakes the other side when it sleeps; a lock and a system call otherwise saved.
   void Wake();
 
   std::atomic<std::int32_t> FResult{kPending};
   std::atomic<bool> FHasCall{false};
   std::atomic<bool> FQuit{false};
-  std::atomic<int> FSleepers{0};  // threads asleep (or about to be) on FChanged
+  std::atomic<int> FSleepers{0};    // threads asleep (or about to be) on FChanged
+  std::atomic<int> FWorkerCpu{-1};  // the processor the worker last ran on
   std::mutex FMutex;
   std::condition_variable FChanged;
   Call FCall;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -35,7 +36,20 @@ class OwnServerTest : public ::testing::Test {
   }
   // The server keeps its sockets (the system still accepts connections for it) and answers
   // nothing until it is resumed.
-  void Pause() { paused = ::kill(pid, SIGSTOP) == 0; }
+  void Pause() {
+    paused = ::kill(pid, SIGSTOP) == 0;
+    // The signal stops the server's threads one by one: wait until none runs any more.
+    for (int i = 0; paused && i < 200 && !AllStopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  bool AllStopped() const {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+      const std::string stat = ReadFile(task.path().string() + "/stat");
+      const auto end = stat.rfind(')');
+      if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'T') return false;
+    }
+    return true;
+  }
   void Resume() {
     if (paused.exchange(false)) ::kill(pid, SIGCONT);
   }
