@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RowBench.h"
 #include "odbc/ODBC.h"
 #include "odbc/ODBCStatement.h"
 #include "odbc/sql.h"
@@ -104,11 +105,7 @@ const std::vector<std::string>& InsertTexts() {
   return texts;
 }
 
-void Report(benchmark::State& state) {
-  state.SetItemsProcessed(state.iterations() * kRows);
-  state.counters["per_row"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+void Report(benchmark::State& state) { bench::ReportPerRow(state, kRows); }
 
 void BM_DoSQLInserts(benchmark::State& state) {
   const auto& texts = InsertTexts();
@@ -130,18 +127,8 @@ void BM_DoSQLInserts(benchmark::State& state) {
 void BM_PlainODBCInserts(benchmark::State& state) {
   const auto& texts = InsertTexts();
   auto odbc = Database().Connect();
-  auto& dm = ODBCEntryPoints;
   for (auto _ : state) {
-    SQLHSTMT statement = nullptr;
-    dm.SQLAllocHandle(SQL_HANDLE_STMT, odbc->Conn(), &statement);
-    for (const std::string& text : texts) {
-      const SQLRETURN rc =
-          dm.SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
-      if (!SQLSucceeded(rc)) state.SkipWithError("an insert failed");
-      dm.SQLFreeStmt(statement, SQL_CLOSE);
-    }
-    if (!SQLSucceeded(dm.SQLEndTran(SQL_HANDLE_DBC, odbc->Conn(), SQL_COMMIT))) state.SkipWithError("commit failed");
-    dm.SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    if (!bench::PlainInserts(*odbc, texts)) state.SkipWithError("an insert or the commit failed");
     state.PauseTiming();
     Database().Empty();
     state.ResumeTiming();

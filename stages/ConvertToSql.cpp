@@ -12,7 +12,9 @@ bool TRaterCore::ConvertToSql(const std::string& bid) {
   std::string dataSource, user, password;
   ReadODBCSettings(ProgramFolder(), kODBCSettingsFallback, dataSource, user, password);
   TExportConnection db;
-  if (!db.Open(dataSource, user, password)) {
+  TODBCHooks hooks{[this] { HandleMessages(); },
+                   [this](const std::string& text) { Dialog().Message(kApplicationTitle, text, Dialogs::Icon::Error); }};
+  if (!db.Open(std::move(hooks), dataSource, user, password)) {
     WriteStatus("", "ERROR... CANNOT CONNECT TO ORACLE!!!", false);
     WriteStatus("", "(Check the RAZERUZ.ini file?)", false);
     return false;

@@ -7,8 +7,9 @@ TExportConnection::~TExportConnection() {
   Release();
 }
 
-bool TExportConnection::Open(const std::string& dataSource, const std::string& user, const std::string& password) {
-  GlobalODBC = std::make_unique<TODBC>();
+bool TExportConnection::Open(TODBCHooks hooks, const std::string& dataSource, const std::string& user,
+                             const std::string& password) {
+  GlobalODBC = std::make_unique<TODBC>(std::move(hooks));
   if (GlobalODBC->Connect(dataSource, user, password, "", true, "", "")) {
     lookup_ = std::make_unique<TODBCStatement>(*GlobalODBC, true, false);
     writer_ = std::make_unique<TODBCStatement>(*GlobalODBC, false, false);

@@ -4,6 +4,7 @@
 
 #include "odbc/ODBC.h"
 #include "odbc/ODBCStatement.h"
+#include "odbc/PlatformHooks.h"
 
 namespace corvanta {
 
@@ -18,9 +19,9 @@ class TExportConnection {
   TExportConnection(const TExportConnection&) = delete;
   TExportConnection& operator=(const TExportConnection&) = delete;
 
-  // Creates the connection into GlobalODBC and connects; then makes both statements. False
-  // (and nothing held, GlobalODBC clear) when either fails.
-  bool Open(const std::string& dataSource, const std::string& user, const std::string& password);
+  // Creates the connection into GlobalODBC with the program's hooks and connects; then makes
+  // both statements. False (and nothing held, GlobalODBC clear) when either fails.
+  bool Open(TODBCHooks hooks, const std::string& dataSource, const std::string& user, const std::string& password);
   // Commits (true) or rolls back, then releases everything. True when a commit succeeded.
   bool End(bool commit);
 

@@ -171,16 +171,19 @@ TEST_F(ConvertToSqlDb, ASequenceThatGivesNoFreeLinkWritesNothing) {
   }
 }
 
-TEST_F(ConvertToSqlDb, TextsWithQuotesAndSqlWordsAreStoredAsGiven) {
-  const std::string local = "A'); drop table B--";
+TEST_F(ConvertToSqlDb, TextsWithQuotesBackslashesAndSqlWordsAreStoredAsGiven) {
+  const std::string local = "A'); drop table B--\\";
   const std::string city = "O'Hare' or 'x'='x";
+  const std::string path = "C:\\new\\'table\\";
   corvanta::test::Value(bid.head, 0, "local_bid") = local;
   corvanta::test::Value(bid.tail, 0, "city") = city;
+  corvanta::test::Value(bid.tail, 1, "city") = path;
   ASSERT_TRUE(db.Admin("insert into BidHeader (bid_link, local_bid) values ('BID0000000077', 'OTHER')"));
   ASSERT_TRUE(Export());
   ASSERT_TRUE(Export()) << "the look-up by local_bid finds the first export";
   EXPECT_EQ(Query("select local_bid from BidHeader order by bid_link"), (Rows{{local}, {"OTHER"}}));
   EXPECT_EQ(Value("select city from BidShipments where svc_code=67 and tot_wgt=24.5 and auto_gen=0"), city);
+  EXPECT_EQ(Value("select city from BidShipments where svc_code=67 and tot_wgt=6.2 and auto_gen=0"), path);
 }
 
 TEST_F(ConvertToSqlDb, TheSalesStrategyIsCutAt1024Characters) {
