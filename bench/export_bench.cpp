@@ -6,6 +6,7 @@
 //   ODBCINI=... bench/export_bench   uses the server whose odbc.ini ODBCINI names
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -153,6 +154,36 @@ void BM_PlainODBCInserts(benchmark::State& state) {
   Report(state);
 }
 
+// The plain loop and the export one after the other in every iteration, so that both see the
+// same state of a busy machine; ratio is the export's time over the plain loop's.
+void BM_ExportOverPlain(benchmark::State& state) {
+  TestCore& c = Core();
+  const std::vector<std::string> texts = ShipmentTexts([] {});
+  auto odbc = Database().Connect();
+  if (state.range(0)) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    EnsureQtApp();
+    c.pump = &ProcessMessages;
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration plain{}, exported{};
+  for (auto _ : state) {
+    auto start = Clock::now();
+    if (!bench::PlainInserts(*odbc, texts)) state.SkipWithError("an insert or the commit failed");
+    plain += Clock::now() - start;
+    Database().Empty();
+    start = Clock::now();
+    if (!c->ConvertToSql(kBid)) state.SkipWithError("the export failed");
+    exported += Clock::now() - start;
+    Database().Empty();
+  }
+  c.pump = nullptr;
+  const double rows = static_cast<double>(state.iterations()) * kShipments;
+  state.counters["plain_us_per_row"] = std::chrono::duration<double, std::micro>(plain).count() / rows;
+  state.counters["export_us_per_row"] = std::chrono::duration<double, std::micro>(exported).count() / rows;
+  state.counters["ratio"] = std::chrono::duration<double>(exported).count() / std::chrono::duration<double>(plain).count();
+}
+
 // The record conversion alone: the Tail's rows into their INSERT texts, nothing executed.
 void BM_ShipmentConversion(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ShipmentTexts([] {}));
@@ -165,6 +196,7 @@ void BM_ShipmentConversion(benchmark::State& state) {
 // the repetitions; run with --benchmark_enable_random_interleaving=true so they interleave).
 BENCHMARK(BM_PlainODBCInserts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
 BENCHMARK(BM_Export)->ArgName("qt_hook")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
+BENCHMARK(BM_ExportOverPlain)->ArgName("qt_hook")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_ShipmentConversion)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->UseRealTime();
 
 BENCHMARK_MAIN();

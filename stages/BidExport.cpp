@@ -1,6 +1,5 @@
 #include "stages/BidExport.h"
 
-#include <chrono>
 #include <utility>
 
 #include "rater/RaterCore.h"
@@ -20,27 +19,14 @@ constexpr std::size_t kSaleStratLimit = 1024;
 constexpr int kProgressEvery = 14;
 constexpr int kFailuresInARow = 3;
 
-constexpr std::chrono::milliseconds kMessageInterval{10};
-
 std::string Quoted(const std::string& value) { return "'" + TSql(dkOracle).EscapeValue(value) + "'"; }
 
 
-// The conversion offers to handle messages after every column of every row, some 20 times a
-// shipment; the window needs them far less often, and each pass through the event loop costs
-// about as much as converting a column. So they are handled there at most every 10 ms.
-TMessagePump ThrottledPump(TRaterCore& core) {
-  return [&core, last = std::chrono::steady_clock::time_point()]() mutable {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last < kMessageInterval) return;
-    last = now;
-    core.HandleMessages();
-  };
-}
-
 }  // namespace
 
-TBidExport::TBidExport(TRaterCore& core, const std::string& bid, TODBCStatement& lookup, TODBCStatement& writer)
-    : core_(core), bid_(bid), lookup_(lookup), writer_(writer), pump_(ThrottledPump(core)) {}
+TBidExport::TBidExport(TRaterCore& core, const std::string& bid, TODBCStatement& lookup, TODBCStatement& writer,
+                       TMessagePump pump)
+    : core_(core), bid_(bid), lookup_(lookup), writer_(writer), pump_(std::move(pump)) {}
 
 std::string TBidExport::WhereLink() const { return std::string(" where ") + db::bid_link + "=" + Quoted(link_); }
 

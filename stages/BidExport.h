@@ -15,7 +15,9 @@ class TRaterCore;
 // row. Reports through the core's status writer and log; decides nothing about the commit.
 class TBidExport {
  public:
-  TBidExport(TRaterCore& core, const std::string& bid, TODBCStatement& lookup, TODBCStatement& writer);
+  // pump handles messages between the columns of a record.
+  TBidExport(TRaterCore& core, const std::string& bid, TODBCStatement& lookup, TODBCStatement& writer,
+             TMessagePump pump);
 
   // True when the header was written and the shipments did not fail three times in a row;
   // link is then the bid's link.
