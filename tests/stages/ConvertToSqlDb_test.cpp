@@ -287,5 +287,25 @@ TEST_F(ConvertToSqlDb, AConnectionKilledInTheMiddleCommitsNothing) {
   EXPECT_EQ(Count("BidShipments"), kExported);
 }
 
+TEST_F(ConvertToSqlDb, ACommitThatFailsIsAFailedExport) {
+  // The connection goes once the shipments are in: the statements after them fail and so
+  // does the commit, although the header and every shipment went through.
+  const std::string totals = "Opened: " + c->ResultsFolder + kBid + "Ship.dbf";
+  bool killed = false;
+  c.pump = [&] {
+    if (killed || c.DayLog().find(totals) == std::string::npos) return;
+    killed = true;
+    for (const auto& id : QueryRows(*reader, "select id from information_schema.processlist where db='" + db.Name() +
+                                                 "' and id <> connection_id()"))
+      db.Admin("kill connection " + id[0]);
+  };
+  EXPECT_FALSE(Export());
+  EXPECT_TRUE(killed);
+  EXPECT_FALSE(MemoHas("Too many Errors Adding to BidShipments, aborting bid"));
+  EXPECT_EQ(c.memo->Last(), "NOT Converted to SQL! - pb1001");
+  EXPECT_EQ(c.BidStatusRows({"sql", "bid_link"}), (Rows{{"", ""}}));
+  for (const char* table : {"BidHeader", "BidShipments", "BidStatus"}) EXPECT_EQ(Count(table), "0") << table;
+}
+
 }  // namespace
 }  // namespace corvanta::test
