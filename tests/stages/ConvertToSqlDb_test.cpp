@@ -287,6 +287,23 @@ TEST_F(ConvertToSqlDb, AConnectionKilledInTheMiddleCommitsNothing) {
   EXPECT_EQ(Count("BidShipments"), kExported);
 }
 
+TEST_F(ConvertToSqlDb, ATailWithoutAutoGenExportsEveryRowAndAnEmptyOneNone) {
+  auto& fields = bid.tail.def.fields;
+  const auto at = std::find_if(fields.begin(), fields.end(), [](const auto& f) { return f.name == "auto_gen"; });
+  ASSERT_NE(at, fields.end());
+  const auto index = at - fields.begin();
+  fields.erase(at);
+  for (auto& row : bid.tail.rows) row.erase(row.begin() + index);
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Count("BidShipments"), std::to_string(kReceived + 2)) << "the row without a zone goes too";
+  EXPECT_EQ(Count("BidShipments where auto_gen is null"), std::to_string(kReceived + 2));
+
+  bid.tail.rows.clear();
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Count("BidShipments"), "0");
+  EXPECT_EQ(Count("BidStatus"), "2");
+}
+
 TEST_F(ConvertToSqlDb, ACommitThatFailsIsAFailedExport) {
   // The connection goes once the shipments are in: the statements after them fail and so
   // does the commit, although the header and every shipment went through.
