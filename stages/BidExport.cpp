@@ -19,16 +19,13 @@ constexpr std::size_t kSaleStratLimit = 1024;
 constexpr int kProgressEvery = 14;
 constexpr int kFailuresInARow = 3;
 
-std::string Quoted(const std::string& value) { return "'" + TSql(dkOracle).EscapeValue(value) + "'"; }
-
-
 }  // namespace
 
 TBidExport::TBidExport(TRaterCore& core, const std::string& bid, TODBCStatement& lookup, TODBCStatement& writer,
                        TMessagePump pump)
     : core_(core), bid_(bid), lookup_(lookup), writer_(writer), pump_(std::move(pump)) {}
 
-std::string TBidExport::WhereLink() const { return std::string(" where ") + db::bid_link + "=" + Quoted(link_); }
+std::string TBidExport::WhereLink() const { return std::string(" where ") + db::bid_link + "=" + QuotedLiteral(link_); }
 
 Data4 TBidExport::OpenLogged(const std::string& path) {
   const Data4 table = TRaterCore::OpenTable(core_.DbfSession, path, "");
@@ -46,7 +43,7 @@ bool TBidExport::Run(std::string& link) {
   link = link_;
 
   core_.ExecSqlLogged(writer_, std::string("Delete from ") + db::BidAdjCost + " where substr(" + db::cost_link +
-                                   ", 1, " + std::to_string(link_.size()) + ")=" + Quoted(link_));
+                                   ", 1, " + std::to_string(link_.size()) + ")=" + QuotedLiteral(link_));
   WriteVolumes(head.get());
   WriteCubes(head.get());
   if (!WriteShipments()) return false;
@@ -56,7 +53,7 @@ bool TBidExport::Run(std::string& link) {
   WriteResults();
   core_.AddServiceZones(link_, multOnly, lookup_, writer_);
   core_.ExecSqlLogged(writer_, std::string("Insert into ") + db::BidStatus + " (" + db::bid_link + ", " + db::created +
-                                   ") Values (" + Quoted(link_) + ", sysdate)");
+                                   ") Values (" + QuotedLiteral(link_) + ", sysdate)");
   return true;
 }
 
@@ -64,7 +61,7 @@ bool TBidExport::FindLink(Data4 head, bool& update) {
   std::string localBid;
   fetch(head, bt::head::local_bid, localBid);
   update = lookup_.DoSQL(std::string("Select ") + db::bid_link + " from " + db::BidHeader + " where " + db::local_bid +
-                         "=" + Quoted(localBid));
+                         "=" + QuotedLiteral(localBid));
   if (update)
     link_ = lookup_.FieldAsString(db::bid_link);
   else

@@ -41,8 +41,8 @@ bool TRaterCore::ConvertToSql(const std::string& bid) {
   TExportConnection db;
   TMessageThrottle throttle(*this);
   const TMessagePump pump = [&throttle] { throttle(); };
-  TODBCHooks hooks{pump,
-                   [this](const std::string& text) { Dialog().Message(kApplicationTitle, text, Dialogs::Icon::Error); }};
+  TODBCHooks hooks{
+      pump, [this](const std::string& text) { Dialog().Message(kApplicationTitle, text, Dialogs::Icon::Error); }};
   if (!db.Open(std::move(hooks), dataSource, user, password)) {
     WriteStatus("", "ERROR... CANNOT CONNECT TO ORACLE!!!", false);
     WriteStatus("", "(Check the RAZERUZ.ini file?)", false);

@@ -1,5 +1,6 @@
 #include "stages/RecordConversion.h"
 
+#include "odbc/ODBCDef.h"
 #include "stages/BidTables.h"
 #include "support/AsciiCase.h"
 #include "support/Util.h"
@@ -18,12 +19,6 @@ constexpr std::size_t kResultTestedEnd = 15;
 // A profile counts when one of its first four words is not 0; cube and Tot_Cube do not count.
 constexpr std::size_t kTestedProfileWords = 4;
 
-std::string Trim(const std::string& s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 bool HasField(Data4 table, const std::string& name) { return d4fieldNumber(table, name.c_str()) > 0; }
 
 // A row is worth writing when one of the listed columns it has, in [first, end), is not 0.
@@ -35,15 +30,16 @@ bool AnyNonZero(Data4 row, const TColumnList& columns, std::size_t end) {
 
 }  // namespace
 
+std::string QuotedLiteral(const std::string& value) { return "'" + TSql(dkOracle).EscapeValue(value) + "'"; }
+
 void GetTableColumns(const std::string& table, TColumnList& columns, TODBCStatement& statement) {
   columns.clear();
-  const TSql quote(dkOracle);
-  const std::string name = AsciiUpper(Trim(table));
-  if (!statement.DoSQL(std::string("select * from ") + db::kDictionary + " where table_name='" +
-                       quote.EscapeValue(name) + "' order by column_ID"))
+  const std::string name = AsciiUpper(TrimControl(table));
+  if (!statement.DoSQL(std::string("select * from ") + db::kDictionary + " where table_name=" + QuotedLiteral(name) +
+                       " order by column_ID"))
     return;
   do {
-    columns.push_back(AsciiUpper(Trim(statement.FieldAsString(db::column_name))));
+    columns.push_back(AsciiUpper(TrimControl(statement.FieldAsString(db::column_name))));
   } while (statement.dbSkip(fdNext, 1));
 }
 
@@ -64,9 +60,8 @@ void AddRecordFields(Data4 table, TSql& builder, const TColumnList& columns, con
   }
 }
 
-std::string DBFtoSQL(Data4 table, const std::string& oracleTable, const std::string& link,
-                     TColumnList& columns, TSql& builder, TODBCStatement& statement, bool update,
-                     const TMessagePump& pump) {
+std::string DBFtoSQL(Data4 table, const std::string& oracleTable, const std::string& link, TColumnList& columns,
+                     TSql& builder, TODBCStatement& statement, bool update, const TMessagePump& pump) {
   builder.Clear(false);
   if (columns.empty()) GetTableColumns(oracleTable, columns, statement);
   AddRecordFields(table, builder, columns, pump);
@@ -75,8 +70,8 @@ std::string DBFtoSQL(Data4 table, const std::string& oracleTable, const std::str
   return builder.BuildInsert("Insert into " + oracleTable, kValuesWord, "");
 }
 
-std::string BuildResultInsert(Data4 row, const std::string& hmf, const std::string& link,
-                              TColumnList& columns, TODBCStatement& statement, const TMessagePump& pump) {
+std::string BuildResultInsert(Data4 row, const std::string& hmf, const std::string& link, TColumnList& columns,
+                              TODBCStatement& statement, const TMessagePump& pump) {
   if (columns.empty()) GetTableColumns(db::BidResults, columns, statement);
   if (!AnyNonZero(row, columns, kResultTestedEnd)) return "";
   TSql builder(dkOracle);
@@ -86,8 +81,8 @@ std::string BuildResultInsert(Data4 row, const std::string& hmf, const std::stri
   return builder.BuildInsert("insert into BidResults", kValuesWord, "");
 }
 
-std::string BuildShipZoneInsert(Data4 row, const std::string& link, TColumnList& columns,
-                                TODBCStatement& statement, const TMessagePump& pump) {
+std::string BuildShipZoneInsert(Data4 row, const std::string& link, TColumnList& columns, TODBCStatement& statement,
+                                const TMessagePump& pump) {
   if (columns.empty()) GetTableColumns(db::BidShipZones, columns, statement);
   if (!AnyNonZero(row, columns, columns.size())) return "";
   TSql builder(dkOracle);

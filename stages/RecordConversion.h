@@ -14,6 +14,9 @@ using TColumnList = std::vector<std::string>;
 // Handles pending window messages between the steps of a conversion.
 using TMessagePump = std::function<void()>;
 
+// A text as a string literal of the Oracle kind: in single quotes, each single quote doubled.
+std::string QuotedLiteral(const std::string& value);
+
 // Reads the columns of `table` from the dictionary view user_tab_columns into `columns`
 // (emptied first) with `statement`; a failed query leaves the list empty.
 void GetTableColumns(const std::string& table, TColumnList& columns, TODBCStatement& statement);

@@ -287,5 +287,42 @@ TEST_F(ConvertToSqlDb, AConnectionKilledInTheMiddleCommitsNothing) {
   EXPECT_EQ(Count("BidShipments"), kExported);
 }
 
+TEST_F(ConvertToSqlDb, ATailWithoutAutoGenExportsEveryRowAndAnEmptyOneNone) {
+  auto& fields = bid.tail.def.fields;
+  const auto at = std::find_if(fields.begin(), fields.end(), [](const auto& f) { return f.name == "auto_gen"; });
+  ASSERT_NE(at, fields.end());
+  const auto index = at - fields.begin();
+  fields.erase(at);
+  for (auto& row : bid.tail.rows) row.erase(row.begin() + index);
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Count("BidShipments"), std::to_string(kReceived + 2)) << "the row without a zone goes too";
+  EXPECT_EQ(Count("BidShipments where auto_gen is null"), std::to_string(kReceived + 2));
+
+  bid.tail.rows.clear();
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Count("BidShipments"), "0");
+  EXPECT_EQ(Count("BidStatus"), "2");
+}
+
+TEST_F(ConvertToSqlDb, ACommitThatFailsIsAFailedExport) {
+  // The connection goes once the shipments are in: the statements after them fail and so
+  // does the commit, although the header and every shipment went through.
+  const std::string totals = "Opened: " + c->ResultsFolder + kBid + "Ship.dbf";
+  bool killed = false;
+  c.pump = [&] {
+    if (killed || c.DayLog().find(totals) == std::string::npos) return;
+    killed = true;
+    for (const auto& id : QueryRows(*reader, "select id from information_schema.processlist where db='" + db.Name() +
+                                                 "' and id <> connection_id()"))
+      db.Admin("kill connection " + id[0]);
+  };
+  EXPECT_FALSE(Export());
+  EXPECT_TRUE(killed);
+  EXPECT_FALSE(MemoHas("Too many Errors Adding to BidShipments, aborting bid"));
+  EXPECT_EQ(c.memo->Last(), "NOT Converted to SQL! - pb1001");
+  EXPECT_EQ(c.BidStatusRows({"sql", "bid_link"}), (Rows{{"", ""}}));
+  for (const char* table : {"BidHeader", "BidShipments", "BidStatus"}) EXPECT_EQ(Count(table), "0") << table;
+}
+
 }  // namespace
 }  // namespace corvanta::test
