@@ -3,7 +3,7 @@
 // event processing), beside the same texts through a plain ODBC loop on the calling thread,
 // all in one transaction against a private MariaDB. The benchmarks run interleaved, seven
 // rounds by default; the closing lines give each median per row and its ratio to the plain
-// loop's.
+// loop's, and the median ratio of paired rounds (blocks of 500 rows each way, back to back).
 //
 //   bench/odbc_bench            starts a private server of its own (scripts/start-mariadb)
 //   ODBCINI=... bench/odbc_bench  uses the server whose odbc.ini ODBCINI names
@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -135,14 +136,70 @@ void BM_PlainODBCInserts(benchmark::State& state) {
   Report(state);
 }
 
+// Paired rounds on one connection: a block of rows through the plain loop and the next block
+// through DoSQL with the program's message hook, in alternating order, so that both meet the
+// same load of the machine; "ratio" is the median of the rounds' ratios.
+void BM_PairedRounds(benchmark::State& state) {
+  constexpr std::size_t kBlock = 500;
+  const auto& texts = InsertTexts();
+  auto odbc = Database().Connect(TODBCHooks{&ProcessMessages, {}});
+  auto& dm = ODBCEntryPoints;
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    TODBCStatement writer(*odbc, false, false);
+    SQLHSTMT statement = nullptr;
+    dm.SQLAllocHandle(SQL_HANDLE_STMT, odbc->Conn(), &statement);
+    auto plain = [&](std::size_t from) {
+      const auto start = Clock::now();
+      for (std::size_t i = from; i < from + kBlock; ++i) {
+        if (!SQLSucceeded(dm.SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(texts[i].c_str())),
+                                           SQL_NTS)))
+          state.SkipWithError("an insert failed");
+        dm.SQLFreeStmt(statement, SQL_CLOSE);
+      }
+      return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    auto threaded = [&](std::size_t from) {
+      const auto start = Clock::now();
+      for (std::size_t i = from; i < from + kBlock; ++i)
+        if (!writer.DoSQL(texts[i])) state.SkipWithError("an insert failed");
+      return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (std::size_t from = 0, round = 0; from + 2 * kBlock <= texts.size(); from += 2 * kBlock, ++round) {
+      double a, b;
+      if (round % 2) {
+        a = plain(from);
+        b = threaded(from + kBlock);
+      } else {
+        b = threaded(from);
+        a = plain(from + kBlock);
+      }
+      ratios.push_back(b / a);
+    }
+    if (!odbc->EndTransaction(true)) state.SkipWithError("commit failed");
+    dm.SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    state.PauseTiming();
+    Database().Empty();
+    state.ResumeTiming();
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  Report(state);
+}
+
 // Keeps each median per row and prints it with its ratio to the plain loop's at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.aggregate_name == "median" && run.counters.count("per_row"))
-        medians_[run.run_name.str()] = run.counters.at("per_row");
+      if (run.aggregate_name == "median") {
+        if (run.counters.count("ratio"))
+          paired_ = run.counters.at("ratio");
+        else if (run.counters.count("per_row"))
+          medians_[run.run_name.str()] = run.counters.at("per_row");
+      }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
@@ -152,10 +209,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, perRow] : medians_)
       std::printf("%-45s %7.1f us per row  %.3f x the plain loop\n", name.c_str(), perRow * 1e6,
                   plain > 0 ? perRow / plain : 0.0);
+    if (paired_ > 0) std::printf("%-45s %.3f x the plain loop\n", "paired rounds, DoSQL with the hook", paired_);
   }
 
  private:
   std::map<std::string, double> medians_;
+  double paired_ = 0;
 };
 
 }  // namespace
@@ -172,6 +231,7 @@ BENCHMARK(BM_DoSQLInserts)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
+BENCHMARK(BM_PairedRounds)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 int main(int argc, char** argv) {
   // The program's hook runs in the program's kind of application; no window is shown.
