@@ -9,8 +9,9 @@
 #include "stages/BidTables.h"
 #include "stages/ExpansionWalk.h"
 #include "stages/FieldText.h"
-#include "support/OpenedTable.h"
 #include "support/AsciiCase.h"
+#include "support/FieldNameReports.h"
+#include "support/OpenedTable.h"
 #include "support/FileSys.h"
 #include "support/Format.h"
 #include "support/Util.h"
@@ -29,18 +30,6 @@ constexpr const char* kIndexError = "ERROR Indexing: ";
 constexpr int kRemovalMessageEvery = 9;
 // Services of these words are never generated.
 constexpr const char* kExcludedWords[] = {"single", "economy"};
-
-// Keeps the engine's report of unknown field names off while the stage probes fields.
-class TQuietFieldNames {
- public:
-  explicit TQuietFieldNames(Code4 session) : session_(session) { code4errFieldName(session_, 0); }
-  ~TQuietFieldNames() { code4errFieldName(session_, 1); }
-  TQuietFieldNames(const TQuietFieldNames&) = delete;
-  TQuietFieldNames& operator=(const TQuietFieldNames&) = delete;
-
- private:
-  Code4 session_;
-};
 
 // One field of the Tail being copied: its name and handle.
 struct TTailField {
@@ -280,7 +269,7 @@ bool TExpansion::CopyRow(Data4 tail, const std::vector<TTailField>& fields, cons
 
 void TRaterCore::ExpandShipments(const std::string& bid) {
   // Switched on again as the stage's last action, on every path.
-  TQuietFieldNames quiet(DbfSession);
+  TFieldNameReportsOff quiet(DbfSession);
   const bool expanded = TExpansion(*this, bid).Run();
   if (expanded) {
     UpdateBidStatus(bid, bidstatus::kExpand, "");

@@ -8,6 +8,7 @@
 #include "stages/CostModelFiles.h"
 #include "stages/CostModelLine.h"
 #include "stages/FieldText.h"
+#include "support/FieldNameReports.h"
 #include "support/FileSys.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
@@ -28,13 +29,12 @@ double BidVolume(Code4 session, const std::string& dataFolder, Data4 head) {
   TOpenedTable catalogue(mOpen(session, dataFolder + services::kTable, ""));
   if (!catalogue) return 0;
   // Head carries the fields of some services only; a missing one is no error here.
-  code4errFieldName(session, 0);
+  TFieldNameReportsOff quiet(session);
   for (int rc = d4top(catalogue.get()); rc == kDbOk; rc = d4skip(catalogue.get(), 1)) {
     const std::string f = FieldText(catalogue.get(), services::dbf_field);
     if (f.empty() || d4fieldNumber(head, head::Volume1(f).c_str()) <= 0) continue;
     volume = volume + dfetch(head, head::Volume1(f)) + dfetch(head, head::Volume2(f));
   }
-  code4errFieldName(session, 1);
   return volume;
 }
 
