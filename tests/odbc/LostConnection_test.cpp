@@ -38,8 +38,11 @@ class OwnServerTest : public ::testing::Test {
   // nothing until it is resumed.
   void Pause() {
     paused = ::kill(pid, SIGSTOP) == 0;
-    // The signal stops the server's threads one by one: wait until none runs any more.
-    for (int i = 0; paused && i < 200 && !AllStopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(paused);
+    // The signal stops the server's threads one by one, slowly on a busy machine: wait until
+    // none runs any more, or a thread still running would answer the next statement.
+    for (int i = 0; i < 3000 && !AllStopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(AllStopped()) << "the server's threads did not all stop";
   }
   bool AllStopped() const {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
