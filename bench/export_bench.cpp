@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchServer.h"
 #include "bench/RowBench.h"
 #include "odbc/ODBC.h"
 #include "odbc/ODBCStatement.h"
@@ -36,49 +37,31 @@ constexpr int kShipments = 10000;
 const std::string kBid = "pb1001";
 const std::string kDatabase = "bench_export";
 
-// The private server, a database made from the schema and the service rows, and a data
-// source of its own for the export, for the whole run.
+// The benchmark's database with the service rows, and a data source of its own for the
+// export, for the whole run.
 class BenchDatabase {
  public:
-  BenchDatabase() {
-    PinDriverManager();
-    const char* ini = std::getenv("ODBCINI");
-    if (!ini || !server_.Load(std::string(ini).substr(0, std::string(ini).rfind('/')))) {
-      folder_ = dir_ / "server";
-      if (RunProgram({SourceDir() + "/scripts/start-mariadb", folder_}) != 0 || !server_.Load(folder_))
-        throw std::runtime_error("cannot start a private MariaDB");
-    }
-    server_.Admin("DROP DATABASE IF EXISTS " + kDatabase);
-    if (!server_.Admin("CREATE DATABASE " + kDatabase) || !server_.AdminFile(SourceDir() + "/db/schema.sql", kDatabase) ||
-        !server_.AdminFile(SourceDir() + "/db/BidServices.sql", kDatabase))
-      throw std::runtime_error("cannot make the benchmark database");
-    WriteFile(dir_ / "odbc.ini", "[" + kDatabase + "]\nDriver = MariaDB Unicode\nSERVER = 127.0.0.1\nPORT = " +
-                                     std::to_string(server_.port) + "\nDATABASE = " + kDatabase + "\nCHARSET = latin1\n");
-    ::setenv("ODBCINI", (dir_ / "odbc.ini").c_str(), 1);
-  }
-  ~BenchDatabase() {
-    server_.Admin("DROP DATABASE IF EXISTS " + kDatabase);
-    if (!folder_.empty()) RunProgram({SourceDir() + "/scripts/stop-mariadb", folder_});
+  BenchDatabase() : db_(kDatabase, {"db/BidServices.sql"}) {
+    WriteFile(db_.dir() / "odbc.ini", "[" + kDatabase + "]\nDriver = MariaDB Unicode\nSERVER = 127.0.0.1\nPORT = " +
+                                         std::to_string(server().port) + "\nDATABASE = " + kDatabase + "\nCHARSET = latin1\n");
+    ::setenv("ODBCINI", (db_.dir() / "odbc.ini").c_str(), 1);
   }
 
   std::unique_ptr<TODBC> Connect() const {
     auto odbc = std::make_unique<TODBC>();
-    if (!odbc->Connect(kDatabase, server_.user, server_.password, "", true, "", ""))
+    if (!odbc->Connect(kDatabase, server().user, server().password, "", true, "", ""))
       throw std::runtime_error("cannot connect to the benchmark database");
     return odbc;
   }
   // Every row of the export's tables goes; the sequence runs on.
   void Empty() const {
-    server_.Admin("TRUNCATE TABLE BidHeader; TRUNCATE TABLE BidShipments; TRUNCATE TABLE BidShipZones; "
-                  "TRUNCATE TABLE BidResults; TRUNCATE TABLE BidCubes; TRUNCATE TABLE BidStatus",
-                  kDatabase);
+    db_.Admin("TRUNCATE TABLE BidHeader; TRUNCATE TABLE BidShipments; TRUNCATE TABLE BidShipZones; "
+              "TRUNCATE TABLE BidResults; TRUNCATE TABLE BidCubes; TRUNCATE TABLE BidStatus");
   }
-  const MariaDbServer& server() const { return server_; }
+  const MariaDbServer& server() const { return db_.server(); }
 
  private:
-  TempDir dir_;
-  MariaDbServer server_;
-  std::string folder_;
+  bench::BenchServer db_;
 };
 
 BenchDatabase& Database() {

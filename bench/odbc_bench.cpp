@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchServer.h"
 #include "bench/RowBench.h"
 #include "odbc/ODBC.h"
 #include "odbc/ODBCStatement.h"
@@ -35,42 +36,20 @@ namespace {
 
 constexpr int kRows = 10000;
 
-// The private server and a database made from the schema, for the whole run.
+// The benchmark's database, for the whole run.
 class BenchDatabase {
  public:
-  BenchDatabase() {
-    PinDriverManager();
-    const char* ini = std::getenv("ODBCINI");
-    if (!ini || !server_.Load(std::string(ini).substr(0, std::string(ini).rfind('/')))) {
-      own_ = std::make_unique<TempDir>();
-      folder_ = *own_ / "server";
-      if (RunProgram({SourceDir() + "/scripts/start-mariadb", folder_}) != 0 || !server_.Load(folder_))
-        throw std::runtime_error("cannot start a private MariaDB");
-    }
-    name_ = "bench_odbc";
-    server_.Admin("DROP DATABASE IF EXISTS " + name_);
-    if (!server_.Admin("CREATE DATABASE " + name_) || !server_.AdminFile(SourceDir() + "/db/schema.sql", name_))
-      throw std::runtime_error("cannot make the benchmark database");
-  }
-  ~BenchDatabase() {
-    server_.Admin("DROP DATABASE IF EXISTS " + name_);
-    if (own_) RunProgram({SourceDir() + "/scripts/stop-mariadb", folder_});
-  }
-
   std::unique_ptr<TODBC> Connect(TODBCHooks hooks = {}) const {
     auto odbc = std::make_unique<TODBC>(std::move(hooks));
-    if (!odbc->Connect("", server_.user, server_.password, name_, true, "MariaDB Unicode",
-                       "SERVER=127.0.0.1;PORT=" + std::to_string(server_.port)))
+    if (!odbc->Connect("", db_.server().user, db_.server().password, db_.Name(), true, "MariaDB Unicode",
+                       "SERVER=127.0.0.1;PORT=" + std::to_string(db_.server().port)))
       throw std::runtime_error("cannot connect to the benchmark database");
     return odbc;
   }
-  void Empty() const { server_.Admin("TRUNCATE TABLE BidShipments", name_); }
+  void Empty() const { db_.Admin("TRUNCATE TABLE BidShipments"); }
 
  private:
-  MariaDbServer server_;
-  std::unique_ptr<TempDir> own_;
-  std::string folder_;
-  std::string name_;
+  bench::BenchServer db_{"bench_odbc"};
 };
 
 BenchDatabase& Database() {

@@ -26,13 +26,11 @@ const std::string kExported = std::to_string(kReceived + 1);
 // The last progress line of a Tail of n rows: rows 1, 15, 29, ...
 std::string LastProgress(int rows) { return "Convert to SQL - pb1001 " + std::to_string((rows - 1) / 14 * 14 + 1); }
 
-class ConvertToSqlDb : public ::testing::Test {
+class ConvertToSqlDb : public ExportDbTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(db.ok());
-    ASSERT_TRUE(LoadBidServices(db));
-    WriteOdbcSettings(c.folder.path(), db);
-    reader = db.Connect(false);
+    ExportDbTest::SetUp();
+    if (HasFatalFailure()) return;
     c->AppendBidStatus(kBid);
   }
 
@@ -41,17 +39,13 @@ class ConvertToSqlDb : public ::testing::Test {
     return c->ConvertToSql(kBid);
   }
   Rows Query(const std::string& sql) { return QueryRows(*reader, sql); }
-  std::string Value(const std::string& sql) { return QueryValue(*reader, sql); }
   std::string Count(const std::string& table) { return Value("select count(*) from " + table); }
   bool MemoHas(const std::string& line) const {
     const Lines& lines = c.memo->Lines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
-  TestDatabase db;
-  TestCore c;
   ProcessedBid bid{kBid};
-  std::unique_ptr<TODBC> reader;
 };
 
 TEST_F(ConvertToSqlDb, WritesEveryTableOfTheBidUnderOneLinkAndStampsIt) {

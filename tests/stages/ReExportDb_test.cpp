@@ -18,20 +18,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ReExportDb : public ::testing::Test {
+class ReExportDb : public ExportDbTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(db.ok());
-    ASSERT_TRUE(LoadBidServices(db));
-    WriteOdbcSettings(c.folder.path(), db);
-    reader = db.Connect(false);
-  }
   std::string Trigger(const std::string& name) { return c->RecvFolder + "ReSQL/" + name; }
-  std::string Value(const std::string& sql) { return QueryValue(*reader, sql); }
-
-  TestDatabase db;
-  TestCore c;
-  std::unique_ptr<TODBC> reader;
 };
 
 TEST_F(ReExportDb, ATriggerExportsItsBidAndGoesAlsoWhenTheExportFails) {

@@ -28,4 +28,11 @@ void WriteOdbcSettings(const std::string& programFolder, const TestDatabase& db)
                                                          "\r\nPassword=" + db.Password() + "\r\n");
 }
 
+void ExportDbTest::SetUp() {
+  ASSERT_TRUE(db.ok());
+  ASSERT_TRUE(LoadBidServices(db));
+  WriteOdbcSettings(c.folder.path(), db);
+  reader = db.Connect(false);
+}
+
 }  // namespace corvanta::test

@@ -1,9 +1,13 @@
 #pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "odbc/ODBC.h"
 #include "testsupport/MariaDb.h"
+#include "testsupport/TestCore.h"
 
 namespace corvanta::test {
 
@@ -17,5 +21,17 @@ bool LoadBidServices(const TestDatabase& db);
 
 // Writes "RAZERUZ.ini" into the program folder with the database's data source and login.
 void WriteOdbcSettings(const std::string& programFolder, const TestDatabase& db);
+
+// A core whose exports reach a database of its own: the services seeded, "RAZERUZ.ini" in its
+// program folder, and a second connection that reads what the export stored.
+class ExportDbTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  std::string Value(const std::string& sql) { return QueryValue(*reader, sql); }
+
+  TestDatabase db;
+  TestCore c;
+  std::unique_ptr<TODBC> reader;
+};
 
 }  // namespace corvanta::test
