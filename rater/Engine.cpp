@@ -1,5 +1,5 @@
 // The rating engine's life in the program: loaded and bound at start-up with one session,
-// closed and unloaded at shut-down.
+// renewed when a bid must not inherit single rating, closed and unloaded at shut-down.
 #include "rater/RaterCore.h"
 #include "support/Format.h"
 
@@ -39,16 +39,35 @@ bool TRaterCore::StartEngine() {
     EngineDll.reset();
     return false;
   }
+  DataFolder = Folder("Data");
+  OpenEngineSession();
+  return true;
+}
+
+void TRaterCore::OpenEngineSession() {
   EngineSession = EngineEntryPoints.StartZOVRating();
   FEngineSessionOpen = true;
-  DataFolder = Folder("Data");
-  EngineEntryPoints.SetZOVRateDir(DataFolder.c_str());
+  FEngineSingleRate = false;
+  EngineEntryPoints.SetZOVRateDir(Folder("Data").c_str());
+}
+
+void TRaterCore::SetEngineSingleRate() {
+  EngineEntryPoints.SetSingleRateOn(EngineSession);
+  FEngineSingleRate = true;
+}
+
+bool TRaterCore::RenewEngineSession() {
+  if (!FEngineSessionOpen || !EngineEntryPoints.Complete()) return false;
+  EngineEntryPoints.CloseZOVRating(EngineSession);
+  OpenEngineSession();
+  EngineEntryPoints.CheckIndexes();
   return true;
 }
 
 void TRaterCore::CloseEngineSession() {
   if (FEngineSessionOpen && EngineEntryPoints.CloseZOVRating) EngineEntryPoints.CloseZOVRating(EngineSession);
   FEngineSessionOpen = false;
+  FEngineSingleRate = false;
 }
 
 void TRaterCore::UnloadEngine() {

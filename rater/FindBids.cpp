@@ -19,20 +19,22 @@ bool TextFile(const std::string& lowerName) {
   return dot != std::string::npos && lowerName.compare(dot, std::string::npos, ".txt") == 0;
 }
 
-// A bid table's name in lower case less its suffix; a shorter name is its own bid name.
-std::string BidName(const std::string& lowerName) {
-  return lowerName.size() >= kTableSuffix ? lowerName.substr(0, lowerName.size() - kTableSuffix) : lowerName;
-}
-
 }  // namespace
+
+bool TRaterCore::BidNameOfFile(const std::string& name, std::string& bid) {
+  const std::string lower = AsciiLower(name);
+  if (TextFile(lower)) return false;
+  bid = lower.size() >= kTableSuffix ? lower.substr(0, lower.size() - kTableSuffix) : lower;
+  return true;
+}
 
 void TRaterCore::FindBids(std::vector<std::string>& list) {
   HandleMessages();
   std::vector<std::string> names;
   for (const std::string& entry : FileSys::ListFiles(RecvFolder, "*")) {
     HandleMessages();
-    const std::string name = AsciiLower(entry);
-    if (!TextFile(name)) names.push_back(BidName(name));
+    std::string bid;
+    if (BidNameOfFile(entry, bid)) names.push_back(bid);
   }
   // Equal names stand together; a bid of fewer files waits for a later cycle.
   std::sort(names.begin(), names.end());

@@ -72,6 +72,18 @@ class TRaterCore {
   void MakeFolders();
   // Creates the day log in the program folder's "log".
   void OpenLog();
+  // Opens the session on the bound entry points and gives it the data folder (StartZOVRating,
+  // SetZOVRateDir), as StartEngine does; the caller lets it check its indexes.
+  void OpenEngineSession();
+  // The engine has no call that switches single rating off, so the core remembers it:
+  // SetSingleRateOn on the session, and EngineSingleRate() true until the session goes.
+  void SetEngineSingleRate();
+  bool EngineSingleRate() const { return FEngineSingleRate; }
+  bool EngineSessionOpen() const { return FEngineSessionOpen; }
+  // Closes the session and opens a fresh one with start-up's three calls (StartZOVRating,
+  // SetZOVRateDir, CheckIndexes), so nothing an earlier caller set stays in force; the handle
+  // in EngineSession changes. False, calling nothing, when no session is open.
+  bool RenewEngineSession();
   // Shut-down's steps; each does nothing when its resource is not held.
   void CloseEngineSession();
   void CloseDbfSession();
@@ -108,6 +120,9 @@ class TRaterCore {
   void FetchFtpBids();
   // Adds the complete bids of the receive folder to list (sorted), each once.
   void FindBids(std::vector<std::string>& list);
+  // The bid name a file of the receive folder gives: its name in lower case less its last 8
+  // characters (a shorter name is its own). False for a ".txt" file, which gives none.
+  static bool BidNameOfFile(const std::string& name, std::string& bid);
   // The bid's stages in cycle order, each whatever the earlier ones did.
   void RunStages(const std::string& bid);
 
@@ -245,6 +260,7 @@ class TRaterCore {
   std::function<void()> FMessagePump;
   std::shared_ptr<TMemo> FMemo;
   bool FEngineSessionOpen = false;
+  bool FEngineSingleRate = false;
   bool FDbfSessionOpen = false;
 };
 

@@ -22,6 +22,7 @@ inline constexpr const char* kHeadFpt = "Head.fpt";   // Head's memo file
 inline constexpr const char* kTailDbf = "Tail.dbf";
 inline constexpr const char* kTailFpt = "Tail.fpt";   // Tail's memo file, when it has memo fields
 inline constexpr const char* kTailCdx = "Tail.cdx";   // the expansion's temporary index
+inline constexpr const char* kHeadCdx = "Head.cdx";   // never made: Head has no index
 inline constexpr const char* kHeadTxt = "Head.txt";   // sales-strategy text, rated folder
 // The bid's three tables, in the order the move takes them to the rated folder. A Tail
 // written with memo fields also has kTailFpt, which the move takes after them.

@@ -6,6 +6,7 @@
 
 #include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
+#include "stages/BidLeftovers.h"
 #include "stages/BidTables.h"
 #include "stages/ExpansionWalk.h"
 #include "stages/FieldText.h"
@@ -75,6 +76,7 @@ class TExpansion {
 };
 
 bool TExpansion::Run() {
+  RemoveLeftoverIndexes(core_.RecvFolder, bid_);
   TOpenedTable head(TRaterCore::OpenTable(core_.DbfSession, headPath_, ""));
   if (!head) return false;
   if (!TRaterCore::HasField(head.get(), head::portf_bid) || !tfetch(head.get(), head::portf_bid)) return false;

@@ -4,6 +4,7 @@
 
 #include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
+#include "stages/BidLeftovers.h"
 #include "stages/BidTables.h"
 #include "stages/FieldText.h"
 #include "support/OpenedTable.h"
@@ -37,15 +38,19 @@ void TRaterCore::MoveToRated(const std::string& bid) {
       WriteStatus(bid, kMoveError, false);
       return;
     }
+    // The bid has left the receive folder: nothing of it stays there.
+    RemoveBidLeftovers(RecvFolder, bid);
     // A memo that cannot be read is a header that did not arrive whole, not an empty text.
     code4errorCode(DbfSession, 0);
     strategy = FieldText(head.get(), head::sale_strat);
+    strategy.erase(strategy.find_last_not_of(' ') + 1);
     if (code4errorCode(DbfSession, 0) != 0) {
       WriteStatus(bid, kMoveError, false);
       return;
     }
   }
-  // A failure to write the text is not reported; an empty strategy leaves an earlier file.
+  // The memo gives its whole text; the file takes it without trailing blanks. A failure to
+  // write it is not reported; an empty strategy leaves an earlier file.
   if (!strategy.empty()) FileSys::WriteAll(BidFile(RatedFolder, bid, kHeadTxt), strategy + kLineEnd);
 
   // "Ok" comes before the stamp here, unlike the other stages.

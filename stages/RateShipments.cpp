@@ -6,6 +6,7 @@
 
 #include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
+#include "stages/BidLeftovers.h"
 #include "stages/BidTables.h"
 #include "stages/FieldText.h"
 #include "support/OpenedTable.h"
@@ -44,8 +45,7 @@ struct TCharges {
 // The rating of one bid's rows on the window's one engine session.
 class TRating {
  public:
-  TRating(TRaterCore& core, const std::string& bid)
-      : core_(core), e_(core.EngineEntryPoints), s_(core.EngineSession), bid_(bid) {}
+  TRating(TRaterCore& core, const std::string& bid) : core_(core), e_(core.EngineEntryPoints), bid_(bid) {}
 
   // Steps 1 to 7; false when a table could not be opened or read.
   bool Run();
@@ -79,7 +79,7 @@ class TRating {
 
   TRaterCore& core_;
   const TEngineEntryPoints& e_;
-  const std::int32_t s_;
+  std::int32_t s_ = 0;  // the session, taken once it is ready for this bid
   const std::string& bid_;
   std::string origin_;
   std::string current_;
@@ -89,17 +89,22 @@ class TRating {
 };
 
 bool TRating::Run() {
-  if (!e_.Complete()) {
+  if (!e_.Complete() || !core_.EngineSessionOpen()) {
     if (core_.Log) core_.Log->Flush(kNoEngine + core_.EngineDllPath);
     return false;
   }
+  RemoveLeftoverIndexes(core_.RecvFolder, bid_);
   {
     TOpenedTable head(TRaterCore::OpenTable(core_.DbfSession, BidFile(core_.RecvFolder, bid_, kHeadDbf), ""));
     if (!head) return false;
     core_.WriteStatus(bid_, kRating, false);
+    const bool multiOnly = tfetch(head.get(), head::mult_only);
+    // Single rating cannot be switched off: a bid without it gets a session of its own.
+    if (multiOnly && core_.EngineSingleRate() && !core_.RenewEngineSession()) return false;
+    s_ = core_.EngineSession;
     origin_ = FieldText(head.get(), head::postal);
     e_.NewSource(s_, origin_.c_str());
-    if (!tfetch(head.get(), head::mult_only)) e_.SetSingleRateOn(s_);
+    if (!multiOnly) core_.SetEngineSingleRate();
     perShipment_ = TRaterCore::HasField(head.get(), head::m_o_b) && tfetch(head.get(), head::m_o_b);
   }
 

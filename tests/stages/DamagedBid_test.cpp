@@ -82,6 +82,44 @@ TEST(DamagedBid, ATruncatedTailIsNeitherExpandedNorRatedNorRepaired) {
   EXPECT_FALSE(FileSys::Exists(Recv(c, kTailCdx)));
 }
 
+TEST(DamagedBid, ALeftoverIndexStopsNoStageAndNothingOfTheBidStaysInRecv) {
+  // The same bid without leftovers, as every case must end.
+  TestCore clean;
+  ASSERT_TRUE(clean.StartEngine());
+  WriteBid(clean);
+  RunFirstStages(clean);
+  ASSERT_EQ(clean.memo->Lines(),
+            (Lines{"Expanding... - d1  Ok", "Rating... - d1 1  Ok", "Move to 'Rated'... - d1  Ok"}));
+  const Lines rated = FileSys::ListFiles(clean->RatedFolder);
+  const std::string ratedTail = ReadFile(Rated(clean, kTailDbf));
+
+  const std::string damaged = "not an index " + std::string(1000, '\xff');
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // name in Recv/, content
+  };
+  const Case cases[] = {
+      {"zero-byte Tail.cdx", {{"d1Tail.cdx", ""}}},
+      {"damaged Tail.cdx", {{"d1Tail.cdx", damaged}}},
+      {"damaged Tail.cdx in another letter case", {{"D1TAIL.CDX", damaged}}},
+      {"Head.cdx, zero-byte and damaged", {{"d1Head.cdx", ""}, {"D1HEAD.CDX", damaged}}},
+      {"every leftover at once", {{"d1Tail.cdx", ""}, {"d1Head.cdx", damaged}, {"d1Head.bak", "x"}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestCore c;
+    ASSERT_TRUE(c.StartEngine());
+    WriteBid(c);
+    for (const auto& [name, content] : k.files) WriteFile(c->RecvFolder + name, content);
+    RunFirstStages(c);
+    EXPECT_EQ(c.memo->Lines(), clean.memo->Lines());
+    EXPECT_EQ(FileSys::ListFiles(c->RecvFolder), Lines{});
+    EXPECT_EQ(FileSys::ListFiles(c->RatedFolder), rated);
+    const bool same = ReadFile(Rated(c, kTailDbf)) == ratedTail;
+    EXPECT_TRUE(same) << "expanded and rated as without the leftovers";
+  }
+}
+
 TEST(DamagedBid, AHeadWithoutItsMemoFileOpensInNoStage) {
   TestCore c;
   ASSERT_TRUE(c.StartEngine());

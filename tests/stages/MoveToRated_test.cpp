@@ -40,6 +40,27 @@ TEST(MoveToRated, MovesTheTablesAndWritesTheStrategyBesideThem) {
   EXPECT_TRUE(c.dialogs->Calls().empty());
 }
 
+TEST(MoveToRated, TheStrategyTextLosesItsTrailingBlanksOnly) {
+  struct Case {
+    const char* strategy;
+    const char* text;  // nullptr: no file
+  };
+  const Case cases[] = {
+      {"Plan   ", "Plan\r\n"},
+      {"  First  \r\nSecond \t  ", "  First  \r\nSecond \t\r\n"},
+      {"Plan\r\n", "Plan\r\n\r\n"},
+      {"    ", nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.strategy);
+    TestCore c;
+    WriteBid(c, k.strategy);
+    c->MoveToRated(kBid);
+    if (k.text) EXPECT_EQ(ReadFile(Rated(c, kHeadTxt)), k.text);
+    else EXPECT_FALSE(FileSys::Exists(Rated(c, kHeadTxt)));
+  }
+}
+
 TEST(MoveToRated, OkComesBeforeTheStampAndItsMessage) {
   TestCore c;
   WriteBid(c, "Plan");

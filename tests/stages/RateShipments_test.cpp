@@ -46,7 +46,8 @@ struct RatingBid {
   TestCore c;
 };
 
-// The recording engine loaded into the core in place of the stand-in, its record emptied.
+// The recording engine loaded into the core in place of the stand-in with its session open
+// as start-up leaves it (handle 7); its record starts after start-up's calls.
 struct RecordingEngine {
   explicit RecordingEngine(TRaterCore& core) {
     EngineLoad load = OpenEngineLibrary(CORVANTA_RECORDING_ENGINE);
@@ -58,9 +59,17 @@ struct RecordingEngine {
         dlsym(load.module.get(), "RecordingScript"));
     reinterpret_cast<void (*)()>(dlsym(load.module.get(), "RecordingReset"))();
     core.EngineDll = std::move(load.module);
-    core.EngineSession = 7;
+    core.OpenEngineSession();
+    core.EngineEntryPoints.CheckIndexes();
+    startUp = AllCalls().size();
   }
+  // The calls since start-up's.
   Lines Calls() const {
+    Lines lines = AllCalls();
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(startUp, lines.size())));
+    return lines;
+  }
+  Lines AllCalls() const {
     Lines lines;
     std::istringstream in(calls());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -68,7 +77,31 @@ struct RecordingEngine {
   }
   const char* (*calls)() = nullptr;
   void (*script)(const char* postal, std::int32_t zone, std::int32_t refuse) = nullptr;
+  std::size_t startUp = 0;
 };
+
+// The calls that set up the session and the source, with the bid's own origins.
+Lines SessionCalls(const Lines& calls) {
+  Lines kept;
+  for (const std::string& call : calls)
+    for (const char* name : {"CloseZOVRating", "StartZOVRating", "SetZOVRateDir", "CheckIndexes", "NewSource",
+                             "SetSingleRateOn"})
+      if (call.rfind(name, 0) == 0) kept.push_back(call);
+  return kept;
+}
+
+// A bid with its own shipment origins: a Quebec origin on the second row.
+const std::vector<Ship> kOwnOrigins = {
+    {'D', 1, false, 67, 3, 12.0, "Expedited Pkg"},
+    {'D', 1, false, 67, 2, 4.0, "Expedited Pkg", "M5H 2N2", "Toronto", "CA", "H2Y 1C6"},
+};
+
+HeadSpec Bid(bool multiOnly) {
+  HeadSpec head;
+  head.multiOnly = multiOnly;
+  head.mob = true;
+  return head;
+}
 
 TEST(Rating, ChargesOfTheStandInEngine) {
   RatingBid b;
@@ -199,6 +232,77 @@ TEST(Rating, OriginsAndSingleRatingFollowTheHeadAndTail) {
       if (call.rfind("NewSource", 0) == 0 || call == "SetSingleRateOn") sources.push_back(call);
     EXPECT_EQ(sources, k.sources);
   }
+}
+
+TEST(Rating, EachBidOnTheOneSessionHasItsOwnSingleRating) {
+  // The stand-in's charges: the same multi-piece-only bid before and after a single-rated one.
+  RatingBid b;
+  ASSERT_TRUE(b.c.StartEngine());
+  Lines charges[3];
+  for (int i = 0; i < 3; ++i) {
+    b.Write(Bid(i != 1), kOwnOrigins);
+    b.c->RateShipments(kBid);
+    charges[i] = b.Results();
+  }
+  // Ontario to Ontario, zone 1, level 1: base 13.50 once (three times when single-rated)
+  // + 0.60 x 12.0; from Quebec, zone 2: base 15.50 + 0.75 x 4.0.
+  EXPECT_EQ(charges[0], (Lines{"20.70 14.10 0.00 20.70 1", "18.50 16.25 0.00 18.50 2"}));
+  EXPECT_EQ(charges[1], (Lines{"47.70 41.10 0.00 47.70 1", "34.00 31.75 0.00 34.00 2"}));
+  EXPECT_EQ(charges[2], charges[0]);
+  EXPECT_EQ(b.c.memo->Lines(), (Lines{"Rating... - r1 1  Ok", "Rating... - r1 1  Ok", "Rating... - r1 1  Ok"}));
+}
+
+TEST(Rating, ASessionThatRatedSinglePiecesIsRenewedForAMultiPieceOnlyBid) {
+  RatingBid b;
+  RecordingEngine engine(b.c.core());
+  const std::string dataFolder = "SetZOVRateDir " + b.c->DataFolder;
+  const Lines origins = {"NewSource L5B 3C1", "NewSource H2Y 1C6"};
+  auto with = [&](Lines first, const Lines& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+  };
+  struct Case {
+    bool multiOnly;
+    Lines calls;  // the bid's session and source calls
+  };
+  const Case cases[] = {
+      {true, origins},
+      {false, with({"NewSource L5B 3C1", "SetSingleRateOn"}, {"NewSource H2Y 1C6"})},
+      {false, with({"NewSource L5B 3C1", "SetSingleRateOn"}, {"NewSource H2Y 1C6"})},
+      // Start-up's three calls again, with its data folder, before the bid's first call.
+      {true, with({"CloseZOVRating 7", "StartZOVRating", dataFolder, "CheckIndexes"}, origins)},
+      {true, origins},
+  };
+  std::size_t seen = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(&k - cases);
+    b.Write(Bid(k.multiOnly), kOwnOrigins);
+    b.c->RateShipments(kBid);
+    const Lines calls = engine.Calls();
+    EXPECT_EQ(SessionCalls(Lines(calls.begin() + static_cast<std::ptrdiff_t>(seen), calls.end())), k.calls);
+    seen = calls.size();
+  }
+  EXPECT_EQ(b.c->EngineSession, 7);
+}
+
+TEST(Rating, WithoutAnOpenSessionNoBidReachesTheEngine) {
+  RatingBid b;
+  RecordingEngine engine(b.c.core());
+  b.Write(Bid(false), kOwnOrigins);
+  b.c->RateShipments(kBid);
+  b.c->CloseEngineSession();
+  const std::size_t before = engine.Calls().size();
+  for (bool multiOnly : {true, false}) {
+    SCOPED_TRACE(multiOnly);
+    b.Write(Bid(multiOnly), kOwnOrigins);
+    const std::string tail = ReadFile(b.Tail());
+    b.c->RateShipments(kBid);
+    EXPECT_EQ(b.c.memo->Last(), "NOT Rated! - r1");
+    EXPECT_TRUE(ReadFile(b.Tail()) == tail);
+  }
+  EXPECT_EQ(engine.Calls().size(), before);
+  EXPECT_FALSE(b.c->RenewEngineSession());
+  EXPECT_NE(b.c.DayLog().find("ERROR No rating engine: "), std::string::npos);
 }
 
 TEST(Rating, ProgressEverySeventhRowThenOkAndTheStamp) {
