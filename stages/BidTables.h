@@ -214,9 +214,8 @@ inline constexpr const char* iis = "iis";
 // --- Cost-model exchange, post-processing and grouping (stages/RunCostModel.cpp,
 // PostProcessCosts.cpp, GroupShipments.cpp).
 // The input file is written in the rated folder and moved into the cost-model folder; the
-// command file names it in lower case, as the program has always been given it.
+// command file names it as it lies there, since the program opens exactly what it is given.
 inline constexpr const char* kCostInput = "Vrin1.txt";
-inline constexpr const char* kCostInputInCommand = "vrin1.txt";
 inline constexpr const char* kCostInputHeader = "FORMAT 11";
 inline constexpr const char* kCostCommand = "testdde1.txt";
 // The cost table as post-processing opens it (the program writes bid + kCost).

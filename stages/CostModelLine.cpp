@@ -103,7 +103,7 @@ void BuildCostLine(std::string& line, const TCostLineOrigin& origin, const TCost
 std::string CostCommandLine(const std::string& costOutFolder, std::int32_t historical,
                             std::int32_t marginal, std::int32_t future, const std::string& bid) {
   using namespace bidtables;
-  return ",," + costOutFolder + kCostInputInCommand + ",T,T,T,F,," +
+  return ",," + costOutFolder + kCostInput + ",T,T,T,F,," +
          Format("%d,%d,%d", historical, marginal, future) + ",D,P,CAD,,T," +
          TRaterCore::StripTrailingBackslash(costOutFolder) + ",T,F,F,F,T," + BidFile("", bid, kCost) + ",,,," +
          BidFile("", bid, kImp);

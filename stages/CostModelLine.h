@@ -52,9 +52,10 @@ std::string ZeroPadded(const std::string& value, std::size_t width);
 // field order, by InsertLineField.
 void BuildCostLine(std::string& line, const TCostLineOrigin& origin, const TCostLineRow& row);
 
-// The command file's one line (without its CR LF): 27 fields naming the input file, the
-// three models, the output folder (costOutFolder without its trailing '/') and the two
-// output tables bid + "COST" and bid + "IMP".
+// The command file's one line (without its CR LF): 27 fields naming the input file
+// (costOutFolder + "Vrin1.txt"), the three models, the output folder (costOutFolder without
+// its trailing '/') and the two output tables bid + "COST" and bid + "IMP". The program opens
+// these paths exactly as given: costOutFolder is the folder as it is named on disk.
 std::string CostCommandLine(const std::string& costOutFolder, std::int32_t historical,
                             std::int32_t marginal, std::int32_t future, const std::string& bid);
 

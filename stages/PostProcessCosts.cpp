@@ -5,6 +5,7 @@
 #include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
 #include "stages/BidTables.h"
+#include "stages/CostModelFiles.h"
 #include "stages/FieldText.h"
 #include "support/Format.h"
 #include "support/OpenedTable.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* kPosting = "Post-Processing...";
 constexpr const char* kFailed = "NOT Post-Processed!";
 constexpr const char* kOk = "Ok";
+constexpr const char* kCreateError = "ERROR Creating: ";
 // Catalogue services whose names end so have no row of their own in the result tables.
 constexpr const char* kSingleService = "Single";
 constexpr const char* kLetterProduct = "LTR";
@@ -110,12 +112,19 @@ Data4 TRaterCore::CreateResultTable(const std::string& path) {
   if (CopyStru(DataFolder + results::kTable, path) != kDbOk) return 0;
   const Data4 table = mOpen(DbfSession, path, "");
   if (!table) return 0;
+  // A table that lacks rows of its catalogue is not made: it would be exported as whole.
+  auto unmade = [table] {
+    d4close(table);
+    return Data4{0};
+  };
   TOpenedTable catalogue(mOpen(DbfSession, DataFolder + services::kTable, ""));
-  for (int rc = catalogue ? d4top(catalogue.get()) : kDbEof; rc == kDbOk; rc = d4skip(catalogue.get(), 1)) {
+  if (!catalogue) return unmade();
+  int rc = d4top(catalogue.get());
+  for (; rc == kDbOk; rc = d4skip(catalogue.get(), 1)) {
     const Data4 s = catalogue.get();
     const std::string service = FieldText(s, services::service);
     if (FieldText(s, services::dbf_field).empty() || service.ends_with(kSingleService)) continue;
-    if (d4appendBlank(table) != kDbOk) continue;
+    if (d4appendBlank(table) != kDbOk) return unmade();
     const bool letter = tfetch(s, services::letter);
     replace(table, results::Service, service);
     replace(table, results::svc_code, FieldText(s, services::svc_code));
@@ -123,6 +132,7 @@ Data4 TRaterCore::CreateResultTable(const std::string& path) {
     replace(table, results::market, FieldText(s, services::market));
     replace(table, results::prod, letter ? kLetterProduct : kPackageProduct);
   }
+  if (rc != kDbEof) return unmade();
   d4top(table);
   return table;
 }
@@ -137,20 +147,28 @@ bool TRaterCore::FindResultRow(Data4 table, const std::string& code, bool letter
 
 void TRaterCore::PostProcessCosts(const std::string& bid) {
   bool done = false;
+  const std::string resultPaths[] = {BidFile(ResultsFolder, bid, kResH), BidFile(ResultsFolder, bid, kResM),
+                                     BidFile(ResultsFolder, bid, kResF)};
   {
     TOpenedTable costs(OpenTable(DbfSession, BidFile(CostOutFolder, bid, kCostOpened), ""));
     TOpenedTable head(costs ? OpenTable(DbfSession, BidFile(RatedFolder, bid, kHead), "") : 0);
     TOpenedTable tail(head ? OpenTable(DbfSession, BidFile(RatedFolder, bid, kTail), "") : 0);
     if (tail) {
       WriteStatus(bid, kPosting, false);
-      TOpenedTable resH(CreateResultTable(BidFile(ResultsFolder, bid, kResH)));
-      TOpenedTable resM(CreateResultTable(BidFile(ResultsFolder, bid, kResM)));
-      TOpenedTable resF(CreateResultTable(BidFile(ResultsFolder, bid, kResF)));
+      TOpenedTable resH(CreateResultTable(resultPaths[0]));
+      TOpenedTable resM(CreateResultTable(resultPaths[1]));
+      TOpenedTable resF(CreateResultTable(resultPaths[2]));
+      TOpenedTable* const results[] = {&resH, &resM, &resF};
+      bool whole = true;  // every table made, read and written to its end
+      for (int i = 0; i < 3; ++i)
+        if (!*results[i]) {
+          whole = false;
+          if (Log) Log->Flush(kCreateError + resultPaths[i]);
+        }
       TResultRows rowsH(resH.get()), rowsM(resM.get()), rowsF(resF.get());
-      int noTable = 0, noShipment = 0, notAdded = 0;
+      int noShipment = 0, notAdded = 0;
       const Data4 c = costs.get(), t = tail.get();
-      bool whole = true;  // every table read and written to its end
-      int rc = d4top(c);
+      int rc = whole ? d4top(c) : kDbError;
       for (; rc == kDbOk && whole; rc = d4skip(c, 1)) {
         // The ids as they stand now: the window may change them between two rows.
         const std::int32_t model = ifetch(c, cost::model_id);
@@ -159,8 +177,6 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
         TResultRows& rows = h ? rowsH : m ? rowsM : rowsF;
         if (!h && !m && !f) {
           // Another model's row: not this bid's results.
-        } else if (!result) {
-          ++noTable;
         } else if (const int go = d4go(t, ifetch(c, cost::misc1)); go != kDbOk) {
           if (go == kDbEof) ++noShipment;
           else whole = false;  // a damaged Tail row is no missing one
@@ -173,11 +189,10 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
       }
       // Sums from half a cost table, or tables that did not reach the disk, are no results.
       whole = whole && rc == kDbEof;
-      for (TOpenedTable* result : {&resH, &resM, &resF})
+      for (TOpenedTable* result : results)
         if (*result) whole = DivideByPieces(*this, result->get()) && result->Close() == kDbOk && whole;
       done = whole;
       // What the sums lack is not the stage's failure, but the day log keeps it.
-      if (Log && noTable > 0) Log->Flush(Format("%d cost rows of %s skipped: their result table could not be made", noTable, bid));
       if (Log && noShipment > 0) Log->Flush(Format("%d cost rows of %s skipped: misc1 names no row of its Tail", noShipment, bid));
       if (Log && notAdded > 0) Log->Flush(Format("%d cost rows of %s skipped: no row could be added for them", notAdded, bid));
     }
@@ -186,6 +201,10 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
     UpdateBidStatus(bid, bidstatus::kPost, "");
     WriteStatus("", kOk, true);
   } else {
+    // The export reads whatever result tables of the bid it finds: an earlier run's, or
+    // this run's half made, would be sent as this run's.
+    for (const std::string& path : resultPaths)
+      for (const char* ext : {".dbf", ".fpt", ".cdx"}) DeleteEveryCase(path + ext);
     WriteStatus(bid, kFailed, false);
   }
 }

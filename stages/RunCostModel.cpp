@@ -108,20 +108,22 @@ void TRaterCore::RunCostModel(const std::string& bid) {
     }
   }
 
-  // Whatever happened above: no earlier output may pass for this run's.
-  for (const char* table : {kCost, kImp}) {
-    const std::string path = BidFile(CostOutFolder, bid, table) + ".dbf";
-    if (FileSys::FileExists(path)) FileSys::DeleteFile(path);
-  }
+  // Whatever happened above: no earlier output may pass for this run's, in any letter case.
+  for (const char* table : {kCost, kImp}) DeleteEveryCase(BidFile(CostOutFolder, bid, table) + ".dbf");
+  // The program opens exactly the paths it is given, so it is given them as they are on
+  // disk: the folder as it is named there, and files that lie there under exactly their names.
+  const std::string outFolder = FileSys::Resolve(StripTrailingBackslash(CostOutFolder));
   TCostModelTextFile command(CostOutFolder + kCostCommand);
-  command.WriteLine(CostCommandLine(CostOutFolder, HistoricalModel, MarginalModel, FutureModel, bid));
+  command.WriteLine(CostCommandLine(outFolder + "/", HistoricalModel, MarginalModel, FutureModel, bid));
   const bool commandWritten = command.Close();
   // Without an input of this run this removes the last one, so no other bid's is read.
+  DeleteEveryCase(CostOutFolder + kCostInput);
   MoveFileReplace(input, CostOutFolder + kCostInput);
 
   const bool started = ExecuteAndWait(CostModelProgram,
-                                      {CostModelUser, CostModelPassword, CostModelSource, CostOutFolder + kCostCommand},
-                                      StripTrailingBackslash(CostOutFolder));
+                                      {CostModelUser, CostModelPassword, CostModelSource,
+                                       FileSys::Resolve(CostOutFolder + kCostCommand)},
+                                      outFolder);
   if (inputWritten && commandWritten && started) {
     UpdateBidStatus(bid, bidstatus::kCostModel, "");
     WriteStatus("", kOk, true);

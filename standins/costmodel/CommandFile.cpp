@@ -1,8 +1,8 @@
 #include "CommandFile.h"
 
+#include "ExactFiles.h"
 #include "Fields.h"
 #include "support/AsciiCase.h"
-#include "support/FileSys.h"
 #include "support/Format.h"
 #include "support/WholeNumber.h"
 
@@ -28,7 +28,7 @@ bool PlainName(const std::string& name) {
 
 std::string ReadCommandFile(const std::string& path, CostRun& run) {
   std::string text;
-  if (!FileSys::ReadAll(path, text)) return "cannot read the command file " + path;
+  if (!ReadExactly(path, text)) return "cannot read the command file " + path;
   const std::vector<std::string> lines = SplitLines(text);
   if (lines.size() != 1) return Format("command file %s: %d lines, 1 expected", path, static_cast<int>(lines.size()));
   const std::vector<std::string> f = SplitCommas(lines[0]);

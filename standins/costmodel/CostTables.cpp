@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include "Costs.h"
+#include "ExactFiles.h"
 #include "support/CodeBase.h"
 #include "support/FileSys.h"
 #include "support/Format.h"
+#include "support/dbase/Io.h"
 #include "support/Util.h"
 
 namespace corvanta::ot {
@@ -21,7 +23,7 @@ class PendingTable {
         table_(d4create(session, temp_.c_str(), fields.data(), nullptr)) {}
   ~PendingTable() {
     if (table_) d4close(table_);
-    if (!done_) FileSys::DeleteFile(temp_);
+    if (!done_) dbase::Env::Exact().Remove(temp_);
   }
   PendingTable(const PendingTable&) = delete;
   PendingTable& operator=(const PendingTable&) = delete;
@@ -34,7 +36,7 @@ class PendingTable {
     const int rc = d4close(table_);
     table_ = 0;
     if (rc != kDbOk) return "cannot write " + final_;
-    if (!FileSys::MoveFile(temp_, final_, true)) return "cannot rename the new table to " + final_;
+    if (!dbase::Env::Exact().Rename(temp_, final_)) return "cannot rename the new table to " + final_;
     done_ = true;
     return "";
   }
@@ -75,10 +77,11 @@ bool AppendRow(Data4 table, std::int32_t model, std::int32_t misc1) {
   return true;
 }
 
-// Closes the session and every table still open in it.
+// Closes the session and every table still open in it. Its tables go exactly where they
+// are named.
 class SessionOwner {
  public:
-  SessionOwner() : session_(OpenData()) {}
+  SessionOwner() : session_(OpenData()) { code4setEnv(session_, &dbase::Env::Exact()); }
   ~SessionOwner() { CloseData(session_); }
   SessionOwner(const SessionOwner&) = delete;
   SessionOwner& operator=(const SessionOwner&) = delete;
@@ -91,8 +94,8 @@ class SessionOwner {
 }  // namespace
 
 std::string WriteCostTables(const CostRun& run, const std::vector<Shipment>& shipments) {
-  if (!FileSys::DirectoryExists(run.outputFolder)) return "the output folder " + run.outputFolder + " does not exist";
-  const std::string folder = FileSys::Resolve(run.outputFolder);
+  if (!FolderExactly(run.outputFolder)) return "the output folder " + run.outputFolder + " does not exist";
+  const std::string& folder = run.outputFolder;
   SessionOwner session;
   PendingTable cost(session.get(), folder, run.costTable, CostFields(false));
   PendingTable imp(session.get(), folder, run.impTable, CostFields(true));

@@ -1,7 +1,7 @@
 #include "InputFile.h"
 
+#include "ExactFiles.h"
 #include "Fields.h"
-#include "support/FileSys.h"
 #include "support/Format.h"
 #include "support/WholeNumber.h"
 
@@ -16,12 +16,22 @@ bool ReadMarket(const std::string& text, Market& market) {
   return true;
 }
 
+// A number field of the line: an empty one is 0 (a shipment whose number the bid left blank
+// costs nothing, and the bid's other lines keep theirs); anything else must be a number.
+bool ReadNumber(const std::string& text, double& value) {
+  if (text.empty()) {
+    value = 0;
+    return true;
+  }
+  return ParseDecimal(text, value);
+}
+
 // "" and the shipment of one line, or what is wrong with it.
 std::string ReadLine(const std::string& line, Shipment& s) {
   const std::vector<std::string> f = SplitCommas(line);
   if (f.size() != kInputFields) return Format("%d fields, %d expected", static_cast<int>(f.size()), kInputFields);
-  if (!ParseDecimal(f[41], s.pieces)) return "field 42 (pieces) is \"" + f[41] + "\", not a number";
-  if (!ParseDecimal(f[45], s.weightPerPiece)) return "field 46 (weight per piece) is \"" + f[45] + "\", not a number";
+  if (!ReadNumber(f[41], s.pieces)) return "field 42 (pieces) is \"" + f[41] + "\", not a number";
+  if (!ReadNumber(f[45], s.weightPerPiece)) return "field 46 (weight per piece) is \"" + f[45] + "\", not a number";
   if (!ReadMarket(f[53], s.market)) return "field 54 (market kind) is \"" + f[53] + "\", not DOM, TB or WW";
   if (f[55] != "LTR" && f[55] != "PKG") return "field 56 (kind) is \"" + f[55] + "\", not LTR or PKG";
   s.letter = f[55] == "LTR";
@@ -34,7 +44,7 @@ std::string ReadLine(const std::string& line, Shipment& s) {
 
 std::string ReadInputFile(const std::string& path, std::vector<Shipment>& shipments) {
   std::string text;
-  if (!FileSys::ReadAll(path, text)) return "cannot read the input file " + path;
+  if (!ReadExactly(path, text)) return "cannot read the input file " + path;
   const std::vector<std::string> lines = SplitLines(text);
   if (lines.empty() || lines[0] != kInputHeader)
     return Format("input file %s: the first line is not \"%s\"", path, kInputHeader);

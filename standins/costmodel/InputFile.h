@@ -21,8 +21,9 @@ inline constexpr int kInputFields = 84;
 inline constexpr const char* kInputHeader = "FORMAT 11";
 
 // Reads a "FORMAT 11" input file: the header line, then one line of 84 fields per shipment.
-// The fields used must be well-formed (numbers in 42 and 46, DOM/TB/WW in 54, LTR/PKG in
-// 56, a record number of 1 or more in 75). "" and `shipments` filled, or the reason.
+// The fields used must be well-formed (numbers in 42 and 46, where an empty field is 0;
+// DOM/TB/WW in 54, LTR/PKG in 56, a record number of 1 or more in 75). "" and `shipments`
+// filled, or the reason.
 std::string ReadInputFile(const std::string& path, std::vector<Shipment>& shipments);
 
 }  // namespace corvanta::ot

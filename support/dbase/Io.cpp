@@ -55,8 +55,10 @@ class PosixFile : public File {
 
 class PosixEnv : public Env {
  public:
+  explicit PosixEnv(bool resolve) : resolve_(resolve) {}
+
   std::unique_ptr<File> Open(const std::string& path, Mode mode) override {
-    const std::string real = FileSys::Resolve(path);
+    const std::string real = Real(path);
     int flags = O_CLOEXEC;
     switch (mode) {
       case Mode::Read: flags |= O_RDONLY; break;
@@ -72,15 +74,35 @@ class PosixEnv : public Env {
     }
     return std::make_unique<PosixFile>(fd);
   }
-  bool Exists(const std::string& path) override { return FileSys::FileExists(path); }
-  bool Remove(const std::string& path) override { return FileSys::DeleteFile(path); }
-  bool Rename(const std::string& from, const std::string& to) override { return FileSys::MoveFile(from, to, true); }
+  bool Exists(const std::string& path) override {
+    if (resolve_) return FileSys::FileExists(path);
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
+  bool Remove(const std::string& path) override {
+    if (resolve_) return FileSys::DeleteFile(path);
+    return Exists(path) && ::unlink(path.c_str()) == 0;
+  }
+  bool Rename(const std::string& from, const std::string& to) override {
+    if (resolve_) return FileSys::MoveFile(from, to, true);
+    return Exists(from) && ::rename(from.c_str(), to.c_str()) == 0;
+  }
+
+ private:
+  std::string Real(const std::string& path) const { return resolve_ ? FileSys::Resolve(path) : path; }
+
+  bool resolve_;
 };
 
 }  // namespace
 
 Env& Env::Default() {
-  static PosixEnv env;
+  static PosixEnv env(true);
+  return env;
+}
+
+Env& Env::Exact() {
+  static PosixEnv env(false);
   return env;
 }
 

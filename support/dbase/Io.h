@@ -20,7 +20,7 @@ class File {
   virtual bool Truncate(std::uint64_t size) = 0;
 };
 
-// The file system as the engine sees it. Paths are resolved without regard to case.
+// The file system as the engine sees it. Default() resolves paths without regard to case.
 class Env {
  public:
   virtual ~Env() = default;
@@ -33,6 +33,9 @@ class Env {
 
   // The real file system (through FileSys).
   static Env& Default();
+  // The real file system with every path taken exactly as given, as any other program on
+  // Linux sees it (the stand-in cost-model program).
+  static Env& Exact();
 };
 
 }  // namespace corvanta::dbase

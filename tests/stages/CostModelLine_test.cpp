@@ -75,7 +75,7 @@ TEST(CostModelLine, MarketKindsAndServiceGroups) {
 
 TEST(CostModelLine, CommandLineHas27FieldsInTheirPlaces) {
   const std::string line = CostCommandLine("/p/OTOut/", 15341, 15347, 15345, "b1");
-  EXPECT_EQ(line, ",,/p/OTOut/vrin1.txt,T,T,T,F,,15341,15347,15345,D,P,CAD,,T,/p/OTOut,T,F,F,F,T,b1COST,,,,b1IMP");
+  EXPECT_EQ(line, ",,/p/OTOut/Vrin1.txt,T,T,T,F,,15341,15347,15345,D,P,CAD,,T,/p/OTOut,T,F,F,F,T,b1COST,,,,b1IMP");
   EXPECT_EQ(Fields(line).size(), 27u);
 }
 

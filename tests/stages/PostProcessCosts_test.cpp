@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "support/AsciiCase.h"
 #include "support/Format.h"
 #include "testsupport/CostModelFixture.h"
 #include "testsupport/Python.h"
@@ -138,25 +139,46 @@ TEST_F(PostProcessCosts, EqualModelIdsGiveTheFirstTableEveryRowAndASecondRunTheS
   EXPECT_EQ(Result("ResH"), first) << "each run starts from empty tables";
 }
 
-TEST_F(PostProcessCosts, WithoutCostHeadOrTailNothingStartsAndWithoutATemplateNoTableIsTouched) {
-  t_->PostProcessCosts(kBid);  // no cost table
+TEST_F(PostProcessCosts, AStageThatFailsLeavesNoResultTableOfTheBidForTheExport) {
   WriteCostTable(t_->CostOutFolder, {{kH, 1, 1}, {kM, 1, 1}});
-  fs::rename(t_->RatedFolder + "b1Head.dbf", t_->RatedFolder + "away.dbf");
-  t_->PostProcessCosts(kBid);
-  fs::rename(t_->RatedFolder + "away.dbf", t_->RatedFolder + "b1Head.dbf");
-  fs::rename(t_->RatedFolder + "b1Tail.dbf", t_->RatedFolder + "away.dbf");
-  t_->PostProcessCosts(kBid);
-  EXPECT_EQ(t_.memo->Lines(), (std::vector<std::string>(3, "NOT Post-Processed! - b1")));
-  EXPECT_FALSE(fs::exists(t_->ResultsFolder + "b1ResH.dbf"));
-  fs::rename(t_->RatedFolder + "away.dbf", t_->RatedFolder + "b1Tail.dbf");
+  using Lines = std::vector<std::string>;
+  const Lines started = {"Post-Processing... - b1", "NOT Post-Processed! - b1"};
+  struct Case {
+    const char* what;
+    std::string away;    // the file that is missing for the run
+    Lines memo;          // the run's lines
+    std::string logged;  // a day-log line of the run ("": none asked)
+  };
+  const Case cases[] = {
+      {"no cost table", t_->CostOutFolder + "b1COST.dbf", {"NOT Post-Processed! - b1"}, ""},
+      {"no Head", t_->RatedFolder + "b1Head.dbf", {"NOT Post-Processed! - b1"}, ""},
+      {"no Tail", t_->RatedFolder + "b1Tail.dbf", {"NOT Post-Processed! - b1"}, ""},
+      {"no Results template", t_.Data("Results.dbf"), started, "ERROR Creating: " + t_->ResultsFolder + "b1ResH\r\n"},
+      {"no Services catalogue", t_.Data("Services.dbf"), started, "ERROR Creating: " + t_->ResultsFolder + "b1ResF\r\n"},
+  };
+  const std::string away = t_.folder / "away";
+  for (const Case& c : cases) {
+    t_.clock->Set(MakeLocalTime(2012, 3, 21, 14, 2, 9, 45));
+    t_->PostProcessCosts(kBid);
+    ASSERT_EQ(t_.memo->Last(), "Post-Processing... - b1  Ok") << c.what;
+    ASSERT_EQ(Result("ResH")[0], ResultRow("Expedited Pkg", "67", "F", "D", "PKG", 1, 2)) << c.what;
+    WriteFile(t_->ResultsFolder + "B1RESM.dbf", "an earlier table in another case");
 
-  t_->PostProcessCosts(kBid);
-  const auto earlier = Result("ResH");
-  fs::remove(t_.Data("Results.dbf"));
-  t_->PostProcessCosts(kBid);
-  EXPECT_EQ(t_.memo->Last(), "Post-Processing... - b1  Ok");
-  EXPECT_EQ(Result("ResH"), earlier) << "an earlier table is not summed into again";
-  EXPECT_NE(t_.DayLog().find("2 cost rows of b1 skipped: their result table could not be made"), std::string::npos);
+    fs::rename(c.away, away);
+    t_.clock->Set(MakeLocalTime(2012, 3, 21, 15, 0, 0, 0));
+    const std::size_t before = t_.memo->Lines().size();
+    t_->PostProcessCosts(kBid);
+    fs::rename(away, c.away);
+
+    EXPECT_EQ(Lines(t_.memo->Lines().begin() + before, t_.memo->Lines().end()), c.memo) << c.what;
+    EXPECT_EQ(t_.BidStatusRows({"post"}).at(0).at(0), "2012-03-21 14:02:09") << c.what << ": no stamp";
+    for (const auto& e : fs::directory_iterator(t_->ResultsFolder))
+      EXPECT_NE(AsciiLower(e.path().filename().string()).rfind("b1res", 0), 0u)
+          << c.what << ": " << e.path() << " would be exported as this run's";
+    if (!c.logged.empty()) {
+      EXPECT_NE(t_.DayLog().find(c.logged), std::string::npos) << c.what << "\n" << t_.DayLog();
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The cost-model stage on a rated bid, with the real stand-in program or a recording one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -90,8 +91,40 @@ TEST(RunCostModel, WritesOneLinePerShipmentByItsMarketKindAndRunsTheProgram) {
   EXPECT_TRUE(fs::exists(t->CostOutFolder + "b1IMP.dbf"));
   EXPECT_FALSE(fs::exists(t->RatedFolder + "Vrin1.txt")) << "moved to the cost-model folder";
   EXPECT_EQ(ReadFile(t->CostOutFolder + "testdde1.txt"),
-            ",," + t->CostOutFolder + "vrin1.txt,T,T,T,F,,15341,15347,15345,D,P,CAD,,T," +
+            ",," + t->CostOutFolder + "Vrin1.txt,T,T,T,F,,15341,15347,15345,D,P,CAD,,T," +
                 t->CostOutFolder.substr(0, t->CostOutFolder.size() - 1) + ",T,F,F,F,T,b1COST,,,,b1IMP\r\n");
+}
+
+TEST(RunCostModel, TheProgramIsGivenThePathsAsTheyAreOnDiskAndFindsItsInput) {
+  TestCore t;
+  PrepareCostModel(t, kBid);
+  WriteRatedBid(t->RatedFolder, kBid, {}, {{"D", 67, false, 2, 3}, {"S", 8, true, 1, 1, "60601", "US"}});
+  // The cost-model folder lies on disk in another letter case than the program names it,
+  // and an earlier run of another program left its files there in other cases too.
+  const std::string named = t->CostOutFolder.substr(0, t->CostOutFolder.size() - 1);
+  const std::string onDisk = t.folder / "otOUT";
+  fs::rename(named, onDisk);
+  WriteFile(onDisk + "/vrin1.txt", "FORMAT 11\r\nanother bid's line\r\n");
+  WriteFile(onDisk + "/B1cost.dbf", "old");
+  WriteFile(onDisk + "/b1Imp.dbf", "old");
+
+  t->RunCostModel(kBid);
+
+  EXPECT_EQ(t.memo->Lines(), (std::vector<std::string>{"'Ostrel'ing... - b1  Ok"}));
+  const std::vector<std::string> command = CommaFields(CrLfLines(ReadFile(onDisk + "/testdde1.txt")).at(0));
+  ASSERT_EQ(command.size(), 27u);
+  EXPECT_EQ(command[2], onDisk + "/Vrin1.txt");
+  EXPECT_EQ(command[16], onDisk);
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(onDisk)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Vrin1.txt", "b1COST.dbf", "b1IMP.dbf", "testdde1.txt"}))
+      << "no earlier file of any case is left to be taken for this run's";
+  // The stand-in opens exactly what it is given, as any program on Linux does: it found the
+  // input and wrote a cost row per line and model, which post-processing reads back.
+  EXPECT_EQ(TableRows(onDisk + "/b1COST.dbf", {"misc1"}).size(), 6u);
+  t->PostProcessCosts(kBid);
+  EXPECT_EQ(t.memo->Last(), "Post-Processing... - b1  Ok");
 }
 
 TEST(RunCostModel, ValuesWithCommasOrLineEndsKeepTheirFieldAndMissingReferencesLookUpNothing) {

@@ -39,7 +39,7 @@ std::string Line(const std::string& pieces, const std::string& weight, const std
 class CostModelProgram : public ::testing::Test {
  protected:
   std::string Command(const std::string& models = "15341,15347,15345", const std::string& out = "") {
-    return ",," + dir_ / "vrin1.txt" + ",T,T,T,F,," + models + ",D,P,CAD,,T," + (out.empty() ? dir_.path() : out) +
+    return ",," + dir_ / "Vrin1.txt" + ",T,T,T,F,," + models + ",D,P,CAD,,T," + (out.empty() ? dir_.path() : out) +
            ",T,F,F,F,T,b1COST,,,,b1IMP\r\n";
   }
   void WriteInput(const std::vector<std::string>& lines) {
@@ -48,10 +48,11 @@ class CostModelProgram : public ::testing::Test {
     WriteFile(dir_ / "Vrin1.txt", text);
   }
   // Runs the program on the command file; its exit status, standard error in `error_`.
-  int Run(const std::vector<std::string>& args = {"cmdhh", "secret", "ot_local"}) {
+  int Run(const std::vector<std::string>& args = {"cmdhh", "secret", "ot_local"},
+          const std::string& commandFile = "testdde1.txt") {
     std::vector<std::string> argv = {TempProgramFolder::BuildProgramFolder() + "/ot2tulix"};
     argv.insert(argv.end(), args.begin(), args.end());
-    if (args.size() == 3) argv.push_back(dir_ / "testdde1.txt");
+    if (args.size() == 3) argv.push_back(dir_ / commandFile);
     const int status = test::RunProgram(argv, "", errDir_ / "out", errDir_ / "err");
     error_ = ReadFile(errDir_ / "err");
     return status;
@@ -152,7 +153,9 @@ TEST_F(CostModelProgram, BadInputEndsItWithOneLineAndNoTable) {
       {"no FORMAT line", Command(), good + "\r\n", "input file"},
       {"83 fields", Command(), "FORMAT 11\r\n" + good.substr(1) + "\r\n", "input file"},
       {"a market kind", Command(), "FORMAT 11\r\n" + good + "\r\n" + Line("1", "1.000", "XX", "PKG", "2") + "\r\n", "input file"},
-      {"no pieces", Command(), "FORMAT 11\r\n" + Line("", "1.000", "DOM", "PKG", "1") + "\r\n", "input file"},
+      {"pieces that are no number", Command(), "FORMAT 11\r\n" + Line("1 ", "1.000", "DOM", "PKG", "1") + "\r\n", "input file"},
+      {"a weight that is no number", Command(), "FORMAT 11\r\n" + Line("1", "x", "DOM", "PKG", "1") + "\r\n", "input file"},
+      {"no record number", Command(), "FORMAT 11\r\n" + Line("1", "1.000", "DOM", "PKG", "") + "\r\n", "input file"},
       {"record number 0", Command(), "FORMAT 11\r\n" + Line("1", "1.000", "DOM", "PKG", "0") + "\r\n", "input file"},
       {"no output folder", Command("15341,15347,15345", dir_ / "missing"), in, "the output folder"},
       {"an output folder that is a file", Command("15341,15347,15345", dir_ / "Vrin1.txt"), in, "the output folder"},
@@ -170,6 +173,59 @@ TEST_F(CostModelProgram, BadInputEndsItWithOneLineAndNoTable) {
       EXPECT_TRUE(name == "testdde1.txt" || name == "Vrin1.txt") << c.what << " left " << name;
   }
   EXPECT_EQ(Run({"u", "p"}), 2) << "usage";
+}
+
+TEST_F(CostModelProgram, AnEmptyNumberIsZeroForItsLineAndTheOtherLinesKeepTheirCosts) {
+  WriteFile(dir_ / "testdde1.txt", Command("1,2,3"));
+  WriteInput({Line("", "1.500", "DOM", "PKG", "1"), Line("2", "", "DOM", "PKG", "2"), Line("2", "1.500", "DOM", "PKG", "3")});
+  ASSERT_EQ(Run(), 0) << error_;
+  const std::vector<std::vector<std::string>> historical = {
+      {"1", "1", "0.00000", "0.00000"},  // no pieces: nothing to cost
+      {"1", "2", "0.02000", "0.52000"},  // 2 x (i/100 + 0)
+      {"1", "3", "0.02300", "0.52300"},
+  };
+  const auto rows = Rows(dir_ / "b1COST.dbf", {"model_id", "misc1", "pu", "iis"});
+  ASSERT_EQ(rows.size(), 9u);
+  EXPECT_EQ((std::vector<std::vector<std::string>>{rows[0], rows[3], rows[6]}), historical);
+}
+
+TEST_F(CostModelProgram, OpensThePathsItIsGivenExactlyAsGiven) {
+  // A name that differs from the file's only in letter case names no file on Linux.
+  const std::string in = "FORMAT 11\r\n" + Line("1", "1.000", "DOM", "PKG", "1") + "\r\n";
+  fs::create_directory(dir_ / "Out");
+  const std::string command = Command();
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string commandFile;  // the name given on the command line
+    const char* message;
+  };
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string c = command;
+    c.replace(c.find(from), from.size(), to);
+    return c;
+  };
+  const Case cases[] = {
+      {"the command file", command, "TestDDE1.txt", "cannot read the command file"},
+      {"the input file", with("/Vrin1.txt,", "/vrin1.txt,"), "testdde1.txt", "cannot read the input file"},
+      {"the output folder", Command("15341,15347,15345", dir_ / "out"), "testdde1.txt", "the output folder"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(dir_ / "testdde1.txt", c.command);
+    WriteFile(dir_ / "Vrin1.txt", in);
+    EXPECT_EQ(Run({"cmdhh", "secret", "ot_local"}, c.commandFile), 1) << c.what;
+    EXPECT_EQ(error_.rfind(std::string("ot2tulix: ") + c.message, 0), 0u) << c.what << ": " << error_;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"Out", "Vrin1.txt", "testdde1.txt"})) << c.what;
+    EXPECT_TRUE(fs::is_empty(dir_ / "Out")) << c.what;
+  }
+
+  // Given as they are, the tables go exactly where they are named, beside any of another case.
+  WriteFile(dir_ / "Out/B1cost.dbf", "another program's file");
+  WriteFile(dir_ / "testdde1.txt", Command("15341,15347,15345", dir_ / "Out"));
+  ASSERT_EQ(Run(), 0) << error_;
+  EXPECT_EQ(Rows(dir_ / "Out/b1COST.dbf", {"misc1"}).size(), 3u);
+  EXPECT_EQ(ReadFile(dir_ / "Out/B1cost.dbf"), "another program's file");
+  EXPECT_TRUE(fs::exists(dir_ / "Out/b1IMP.dbf"));
 }
 
 }  // namespace
