@@ -150,6 +150,7 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
       int noTable = 0, noShipment = 0, notAdded = 0;
       const Data4 c = costs.get(), t = tail.get();
       bool whole = true;  // every table read and written to its end
+      code4errorCode(DbfSession, 0);  // a sum too wide for its field is reported and sets it
       int rc = d4top(c);
       for (; rc == kDbOk && whole; rc = d4skip(c, 1)) {
         // The ids as they stand now: the window may change them between two rows.
@@ -175,7 +176,7 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
       whole = whole && rc == kDbEof;
       for (TOpenedTable* result : {&resH, &resM, &resF})
         if (*result) whole = DivideByPieces(*this, result->get()) && result->Close() == kDbOk && whole;
-      done = whole;
+      done = whole && code4errorCode(DbfSession, 0) == 0;
       // What the sums lack is not the stage's failure, but the day log keeps it.
       if (Log && noTable > 0) Log->Flush(Format("%d cost rows of %s skipped: their result table could not be made", noTable, bid));
       if (Log && noShipment > 0) Log->Flush(Format("%d cost rows of %s skipped: misc1 names no row of its Tail", noShipment, bid));

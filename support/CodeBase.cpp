@@ -68,7 +68,10 @@ int d4seekNext(Data4 table, const char* key) {
 
 int d4appendBlank(Data4 table) {
   OpenTable* t = FindTable(table);
-  return t && t->table->AppendBlank() ? kDbOk : kDbError;
+  if (!t) return kDbError;
+  const bool ok = t->table->AppendBlank();
+  t->ReportProblem();
+  return ok ? kDbOk : kDbError;
 }
 
 int d4delete(Data4 table) {
