@@ -28,7 +28,7 @@ struct Session {
     std::string field;  // upper case
   } unreadMemo;
 
-  // Reports a damaged file, a refused open, a failed append or a number too wide for its
+  // Reports a damaged file, a refused open, a failed write or a number too wide for its
   // field whatever code4errFieldName says, and sets errorCode.
   void ReportError(const std::string& message);
 };

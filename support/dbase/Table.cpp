@@ -307,7 +307,9 @@ bool Table::Flush() {
   return !headerDirty_ || WriteHeader();
 }
 
+// Noted once: afterwards nothing more is written, so nothing more can fail.
 bool Table::Fail() {
+  if (healthy_ && lastError_.empty()) lastError_ = "cannot write the table " + path_;
   healthy_ = false;
   return false;
 }

@@ -145,7 +145,7 @@ TEST(DamagedBid, ADiskThatTakesNoMoreWritesFailsTheStageAndKeepsTheTail) {
       {"expansion: the index cannot be made", [](TRaterCore& c) { c.ExpandShipments(kBid); },
        {"Expanding... - d1", "Not Expanded... - d1"}, "ERROR Indexing: "},
       {"rating: the rows cannot be written", [](TRaterCore& c) { c.RateShipments(kBid); },
-       {"Rating... - d1 1", "NOT Rated! - d1"}, nullptr},
+       {"Rating... - d1 1", "ERROR dBase: cannot write the table ", "NOT Rated! - d1"}, nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -156,7 +156,9 @@ TEST(DamagedBid, ADiskThatTakesNoMoreWritesFailsTheStageAndKeepsTheTail) {
     c.files->FailWritesAfter(0);
     k.stage(c.core());
     c.files->Heal();
-    EXPECT_EQ(c.memo->Lines(), k.memo);
+    Lines expected = k.memo;
+    if (expected.size() == 3) expected[1] += Recv(c, kTailDbf);  // the dBase session's report
+    EXPECT_EQ(c.memo->Lines(), expected);
     const bool same = ReadFile(Recv(c, kTailDbf)) == tail;
     EXPECT_TRUE(same);
     if (k.log) {
