@@ -28,6 +28,7 @@ constexpr const char* kNotExpanded = "Not Expanded...";
 constexpr const char* kOk = "Ok";
 constexpr const char* kOpenError = "ERROR Opening: ";
 constexpr const char* kIndexError = "ERROR Indexing: ";
+constexpr const char* kRemoveError = "ERROR Removing copies: ";
 constexpr int kRemovalMessageEvery = 9;
 // Services of these words are never generated.
 constexpr const char* kExcludedWords[] = {"single", "economy"};
@@ -56,8 +57,8 @@ class TExpansion {
   bool MakePresentServicesIndex();
   void RemovePresentServicesIndex();
   bool ScanServices(Data4 services, Data4 view);
-  bool GenerateRows(Data4 tail);
-  void RemoveRowsAfter(Data4 tail, std::int32_t count);
+  bool GenerateRows(Data4 tail, std::int32_t received);
+  void RemoveCopies(std::int32_t received);
   bool CopyRow(Data4 tail, const std::vector<TTailField>& fields, const std::vector<std::string>& values,
                const TGeneratedRow& row);
   void LogFailure(const std::string& what, const std::string& path) {
@@ -117,7 +118,13 @@ bool TExpansion::Run() {
 
   TOpenedTable tail(TRaterCore::OpenTable(core_.DbfSession, tailPath_, ""));
   if (!tail || !TRaterCore::HasField(tail.get(), tail::auto_gen)) return false;
-  return GenerateRows(tail.get());
+  // Appended rows come last, so the received ones are the first `received`.
+  const std::int32_t received = d4recCount(tail.get());
+  const bool generated = GenerateRows(tail.get(), received);
+  // Copies that did not all reach the disk (a full disk) fail the stage as a damaged row does.
+  if (tail.Close() == kDbOk && generated) return true;
+  RemoveCopies(received);
+  return false;
 }
 
 bool TExpansion::MakePresentServicesIndex() {
@@ -190,7 +197,7 @@ bool TExpansion::ScanServices(Data4 services, Data4 view) {
   return rc == kDbEof;
 }
 
-bool TExpansion::GenerateRows(Data4 tail) {
+bool TExpansion::GenerateRows(Data4 tail, std::int32_t received) {
   // The table's fields, named and resolved once; every generated row copies them all.
   std::vector<TTailField> fields;
   {
@@ -202,7 +209,6 @@ bool TExpansion::GenerateRows(Data4 tail) {
 
   // Appended rows come last and carry auto_gen, so the pass never copies its own rows and
   // can end after the last received one.
-  const std::int32_t received = d4recCount(tail);
   int rc = d4top(tail);
   for (; rc == kDbOk && d4recNo(tail) <= received; rc = d4skip(tail, 1)) {
     int m = 0;
@@ -225,10 +231,7 @@ bool TExpansion::GenerateRows(Data4 tail) {
           const char* raw = fields[i].field ? f4str(fields[i].field) : nullptr;
           values[i] = raw ? raw : "";
         }
-        if (code4errorCode(core_.DbfSession, 0) != 0) {
-          RemoveRowsAfter(tail, received);
-          return false;
-        }
+        if (code4errorCode(core_.DbfSession, 0) != 0) return false;
         WalkLevels(tables_, source, rows);
         for (const TGeneratedRow& row : rows)
           if (!CopyRow(tail, fields, values, row)) return false;
@@ -239,31 +242,39 @@ bool TExpansion::GenerateRows(Data4 tail) {
   return rc == kDbEof || rc == kDbOk;
 }
 
-// Marks every row after the first `count` deleted and packs them away.
-void TExpansion::RemoveRowsAfter(Data4 tail, std::int32_t count) {
-  const std::int32_t rows = d4recCount(tail);
-  for (std::int32_t r = count + 1; r <= rows; ++r)
-    if (d4go(tail, r) == kDbOk) d4delete(tail);
-  if (rows > count) d4pack(tail);
+// Takes every row after the first `received` away again, on a handle of its own: the one
+// that appended them takes no change after a failed write. Being the last rows, they go by
+// cutting the file, which a full disk allows.
+void TExpansion::RemoveCopies(std::int32_t received) {
+  TOpenedTable tail(TRaterCore::OpenTable(core_.DbfSession, tailPath_, ""));
+  bool removed = static_cast<bool>(tail);
+  if (tail) {
+    const Data4 t = tail.get();
+    const std::int32_t rows = d4recCount(t);
+    for (std::int32_t r = received + 1; removed && r <= rows; ++r) removed = d4go(t, r) == kDbOk && d4delete(t) == kDbOk;
+    if (removed && rows > received) removed = d4pack(t) == kDbOk;
+    removed = tail.Close() == kDbOk && removed;
+  }
+  if (!removed) LogFailure(kRemoveError, tailPath_);
 }
 
-// Appends one generated row and goes back to the source row. A failed append only skips
-// that copy; a failed return to the source row stops the stage.
+// Appends one generated row and goes back to the source row. A copy that cannot be
+// appended, like a failed return to the source row, stops the stage: a bid with some of
+// its copies is not the bid.
 bool TExpansion::CopyRow(Data4 tail, const std::vector<TTailField>& fields, const std::vector<std::string>& values,
                          const TGeneratedRow& row) {
   const std::int32_t source = d4recNo(tail);
-  if (d4appendBlank(tail) == kDbOk) {
-    for (std::size_t i = 0; i < fields.size(); ++i) replace(tail, fields[i].name, values[i]);
-    ireplace(tail, tail::svc_level, row.level);
-    ireplace(tail, tail::svc_code, row.code);
-    replace(tail, tail::svc_desc, row.desc);
-    treplace(tail, tail::letter, row.letter);
-    if (row.switched) {
-      ireplace(tail, tail::tot_pcs, 1);
-      ireplace(tail, tail::tot_wgt, 1);
-    }
-    treplace(tail, tail::auto_gen, true);
+  if (d4appendBlank(tail) != kDbOk) return false;
+  for (std::size_t i = 0; i < fields.size(); ++i) replace(tail, fields[i].name, values[i]);
+  ireplace(tail, tail::svc_level, row.level);
+  ireplace(tail, tail::svc_code, row.code);
+  replace(tail, tail::svc_desc, row.desc);
+  treplace(tail, tail::letter, row.letter);
+  if (row.switched) {
+    ireplace(tail, tail::tot_pcs, 1);
+    ireplace(tail, tail::tot_wgt, 1);
   }
+  treplace(tail, tail::auto_gen, true);
   return d4go(tail, source) == kDbOk;
 }
 

@@ -56,6 +56,7 @@ void TRaterCore::GroupShipments(const std::string& bid) {
       TOpenedTable tail(head ? OpenTable(DbfSession, BidFile(RatedFolder, bid, kTail), "") : 0);
       if (tail) {
         const Data4 t = tail.get();
+        code4errorCode(DbfSession, 0);
         int rc = d4top(t);
         for (; rc == kDbOk; rc = d4skip(t, 1)) {
           const std::int32_t zone = ifetch(t, tail::zone);
@@ -69,6 +70,9 @@ void TRaterCore::GroupShipments(const std::string& bid) {
                 (d4seekNext(s, key.c_str()) != kDbOk || ifetch(s, shipmentdata::Zone) != zone))
               d4bottom(s);
             AddShipment(s, t);
+            // A total too wide for its field was stored as asterisks, which read back as 0:
+            // the sums would start again unseen, so there are no totals at all (reported).
+            if (code4errorCode(DbfSession, 0) != 0) break;
           }
           HandleMessages();
         }
@@ -80,7 +84,8 @@ void TRaterCore::GroupShipments(const std::string& bid) {
       grouped = totals.Close() == kDbOk && grouped;
       // The index was for this run only; the table must open without it.
       FixCorruptDbf(stem + ".dbf", 0);
-      // A Tail that could not be read to its end gives no totals: the template's values stand.
+      // A Tail that could not be read to its end, or a total that did not fit, gives no
+      // totals: the template's values stand.
       if (partial) FileSys::CopyFile(DataFolder + shipmentdata::kTableDbf, stem + ".dbf", false);
     }
   }

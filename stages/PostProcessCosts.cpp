@@ -168,6 +168,7 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
       TResultRows rowsH(resH.get()), rowsM(resM.get()), rowsF(resF.get());
       int noShipment = 0, notAdded = 0;
       const Data4 c = costs.get(), t = tail.get();
+      code4errorCode(DbfSession, 0);  // a sum too wide for its field is reported and sets it
       int rc = whole ? d4top(c) : kDbError;
       for (; rc == kDbOk && whole; rc = d4skip(c, 1)) {
         // The ids as they stand now: the window may change them between two rows.
@@ -191,7 +192,7 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
       whole = whole && rc == kDbEof;
       for (TOpenedTable* result : results)
         if (*result) whole = DivideByPieces(*this, result->get()) && result->Close() == kDbOk && whole;
-      done = whole;
+      done = whole && code4errorCode(DbfSession, 0) == 0;
       // What the sums lack is not the stage's failure, but the day log keeps it.
       if (Log && noShipment > 0) Log->Flush(Format("%d cost rows of %s skipped: misc1 names no row of its Tail", noShipment, bid));
       if (Log && notAdded > 0) Log->Flush(Format("%d cost rows of %s skipped: no row could be added for them", notAdded, bid));

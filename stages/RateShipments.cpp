@@ -123,6 +123,7 @@ bool TRating::Run() {
   current_ = origin_;
   perShipment_ = perShipment_ && TRaterCore::HasField(tail.get(), tail::from_post);
 
+  code4errorCode(core_.DbfSession, 0);  // a charge too wide for its field is reported and sets it
   int counter = 0;
   int rc = d4top(tail.get());
   for (; rc == kDbOk; rc = d4skip(tail.get(), 1)) {
@@ -132,7 +133,7 @@ bool TRating::Run() {
     }
     RateRow(tail.get());
   }
-  return rc == kDbEof;
+  return rc == kDbEof && code4errorCode(core_.DbfSession, 0) == 0;
 }
 
 std::string TRating::CountryName(const std::string& code) const {

@@ -68,7 +68,10 @@ int d4seekNext(Data4 table, const char* key) {
 
 int d4appendBlank(Data4 table) {
   OpenTable* t = FindTable(table);
-  return t && t->table->AppendBlank() ? kDbOk : kDbError;
+  if (!t) return kDbError;
+  const bool ok = t->table->AppendBlank();
+  t->ReportProblem();
+  return ok ? kDbOk : kDbError;
 }
 
 int d4delete(Data4 table) {
@@ -78,7 +81,10 @@ int d4delete(Data4 table) {
 
 int d4pack(Data4 table) {
   OpenTable* t = FindTable(table);
-  return t && t->table->Pack() ? kDbOk : kDbError;
+  if (!t) return kDbError;
+  const bool ok = t->table->Pack();
+  t->ReportProblem();
+  return ok ? kDbOk : kDbError;
 }
 
 int d4close(Data4 table) { return dbase::Handles::CloseTable(table) ? kDbOk : kDbError; }

@@ -128,13 +128,14 @@ Data4 d4create(Code4 session, const char* path, const Field4Info* fields, const 
 int code4errFieldName(Code4 session, int on);
 // Sets the function that reports errors of the session: unknown field names while
 // code4errFieldName is on (the message names the field and the table), and always damaged
-// files (a tag, record or memo that cannot be read; a copy refused because of one). Nothing
-// in the program sets one yet. Without one, reports are dropped.
+// files (a tag, record or memo that cannot be read; a copy refused because of one), failed
+// writes and numbers too wide for their field (stored as asterisks, which read back as 0).
+// Without one, reports are dropped. The program sends them to its status writer.
 void code4setErrorCallback(Code4 session, std::function<void(const std::string& message)> report);
 // The session's error code: kDbError once a damaged file was met (a tag, record or memo
-// that could not be read), else 0. Sets it to `code` and gives the previous one, so a
-// caller that must know a read was whole clears it first (code4errorCode(s, 0)) and tests
-// it after. Not an original operation. kDbError for an unknown session.
+// that could not be read), a write failed or a number did not fit its field, else 0.
+// Sets it to `code` and gives the previous one, so a caller that must know a read or a
+// store was whole clears it first (code4errorCode(s, 0)) and tests it after. Not an original operation. kDbError for an unknown session.
 int code4errorCode(Code4 session, int code);
 // The clock that dates the headers of the tables the session writes; null: the system clock.
 // Not an original operation: the program hands the session the clock it was handed.

@@ -114,7 +114,8 @@ void replace(Data4 table, const std::string& field, const std::string& value) {
     t->ReportProblem();
     return;
   }
-  FieldAccess::StoreText(*t->table, index, value);
+  // A number too wide for its field is reported (its asterisks read back as 0).
+  if (!FieldAccess::StoreText(*t->table, index, value)) t->ReportProblem();
 }
 
 void treplace(Data4 table, const std::string& field, bool value) {
@@ -124,12 +125,14 @@ void treplace(Data4 table, const std::string& field, bool value) {
 
 void ireplace(Data4 table, const std::string& field, std::int32_t value) {
   int index;
-  if (OpenTable* t = Lookup(table, field, index)) FieldAccess::StoreInteger(*t->table, index, value);
+  OpenTable* t = Lookup(table, field, index);
+  if (t && !FieldAccess::StoreInteger(*t->table, index, value)) t->ReportProblem();
 }
 
 void dreplace(Data4 table, const std::string& field, double value) {
   int index;
-  if (OpenTable* t = Lookup(table, field, index)) FieldAccess::StoreNumber(*t->table, index, value);
+  OpenTable* t = Lookup(table, field, index);
+  if (t && !FieldAccess::StoreNumber(*t->table, index, value)) t->ReportProblem();
 }
 
 int seek(Data4 table, const std::string& key) { return d4seek(table, key.c_str()); }

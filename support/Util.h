@@ -43,7 +43,8 @@ double dfetch(Data4 table, const std::string& field);
 // Stores a value in the current row; written when the table moves or closes, and every
 // index tag follows. Text goes into any type: C is blank-padded or cut to its width; N and
 // F take a number's text (also f4str's raw text) and store it right-aligned with the
-// field's decimals (asterisks when it does not fit); L takes T/Y/t/y/.T. as true; D takes
+// field's decimals (asterisks when it does not fit, reported and setting the session's
+// error code: see code4errorCode); L takes T/Y/t/y/.T. as true; D takes
 // YYYYMMDD, YYYY-MM-DD or MM/DD/YY(YY); M stores the text as the memo (in new blocks);
 // I, B, Y take decimal text and T YYYYMMDD[HHMMSS]. A value the type cannot take (letters
 // for a number, an impossible date) stores nothing. "" into a memo field while the row of

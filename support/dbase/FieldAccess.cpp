@@ -50,20 +50,44 @@ std::int32_t Clamp(double v) {
   return static_cast<std::int32_t>(v);
 }
 
+// A value the field is too narrow for: N and F hold asterisks (as dBase stores it), I and Y
+// keep what they held. Noted on the table for the session's report; false.
+[[gnu::noinline, gnu::cold]] bool TooWide(Table& table, int index, std::string_view value) {
+  const DbfField& f = table.Field(index);
+  table.Note("the value " + std::string(value) + " does not fit field " + f.name + " (" + f.type + " " +
+             std::to_string(f.length) + "," + std::to_string(f.decimals) + ") of " + table.Path());
+  return false;
+}
+
+// The value in plain digits where that stays short, so that an operator reads it at once.
+[[gnu::noinline, gnu::cold]] bool TooWide(Table& table, int index, double value) {
+  char buf[64];
+  if (std::fabs(value) < 1e15) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    return TooWide(table, index, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  }
+  std::string text;
+  ShortestText(value, text);
+  return TooWide(table, index, text);
+}
+
+// Asterisks start a stored number only when it did not fit.
+bool Fits(const char* stored) { return stored[0] != '*'; }
+
 bool StoreBinaryNumber(Table& table, int index, double value) {
   const DbfField& f = table.Field(index);
   char buf[8];
   switch (f.type) {
     case 'I': {
       const double r = std::round(value);
-      if (!(r >= -2147483648.0 && r <= 2147483647.0)) return false;
+      if (!(r >= -2147483648.0 && r <= 2147483647.0)) return TooWide(table, index, value);
       PutInt32(buf, static_cast<std::int32_t>(r));
       return Store(table, index, buf);
     }
     case 'B': PutDouble(buf, value); return Store(table, index, buf);
     case 'Y': {
       const double units = std::round(value * kCurrencyScale);
-      if (!(std::fabs(units) < 9.2e18)) return false;
+      if (!(std::fabs(units) < 9.2e18)) return TooWide(table, index, value);
       PutInt64(buf, static_cast<std::int64_t>(units));
       return Store(table, index, buf);
     }
@@ -137,7 +161,7 @@ bool StoreText(Table& table, int index, std::string_view text) {
         if (!ParseNumber(text, v)) return false;
         FormatNumber(v, f.length, f.decimals, buf);
       }
-      return Store(table, index, buf);
+      return Store(table, index, buf) && (Fits(buf) || TooWide(table, index, Trim(text)));
     case 'L': return ParseLogical(text, buf[0]) && Store(table, index, buf);
     case 'D': return ParseDate(text, buf) && Store(table, index, buf);
     case 'T': return ParseDateTime(text, buf) && Store(table, index, buf);
@@ -156,8 +180,12 @@ bool StoreLogical(Table& table, int index, bool value) {
 
 bool StoreNumber(Table& table, int index, double value) {
   const DbfField& f = table.Field(index);
-  if (f.type == 'N' || f.type == 'F')
-    return StoreInPlace(table, index, [&](char* at) { FormatNumber(value, f.length, f.decimals, at); });
+  if (f.type == 'N' || f.type == 'F') {
+    char* at = table.ChangeField(index);
+    if (!at) return false;
+    FormatNumber(value, f.length, f.decimals, at);
+    return Fits(at) || TooWide(table, index, value);
+  }
   return StoreBinaryNumber(table, index, value);
 }
 
@@ -168,8 +196,12 @@ bool StoreInteger(Table& table, int index, std::int32_t value) {
     PutInt32(buf, value);
     return Store(table, index, buf);
   }
-  if (f.type == 'N' || f.type == 'F')
-    return StoreInPlace(table, index, [&](char* at) { FormatInteger(value, f.length, f.decimals, at); });
+  if (f.type == 'N' || f.type == 'F') {
+    char* at = table.ChangeField(index);
+    if (!at) return false;
+    FormatInteger(value, f.length, f.decimals, at);
+    return Fits(at) || TooWide(table, index, std::to_string(value));
+  }
   return StoreNumber(table, index, value);
 }
 

@@ -8,7 +8,9 @@
 // A field of a table's current record in the forms the program reads and writes: text,
 // raw text, logical, integer and double. Each store changes only the record buffer (the
 // table writes it when it moves) and gives false, storing nothing, when the value does
-// not fit the field's type or the table cannot be changed.
+// not fit the field's type or the table cannot be changed. A number too wide for its
+// field also gives false, with the table's LastError() set: N and F then hold asterisks,
+// as dBase stores such a number, and I and Y what they held.
 
 namespace corvanta::dbase::FieldAccess {
 

@@ -153,6 +153,7 @@ bool CloseTable(Data4 handle) {
   Slot* slot = r.Find(handle);
   if (!slot || !slot->table) return false;
   const bool ok = slot->table->table->Flush();
+  slot->table->ReportProblem();
   r.Release(*slot);
   return ok;
 }

@@ -28,8 +28,8 @@ struct Session {
     std::string field;  // upper case
   } unreadMemo;
 
-  // Reports a damaged file or a refused open whatever code4errFieldName says, and sets
-  // errorCode.
+  // Reports a damaged file, a refused open, a failed write or a number too wide for its
+  // field whatever code4errFieldName says, and sets errorCode.
   void ReportError(const std::string& message);
 };
 

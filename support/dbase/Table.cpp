@@ -262,17 +262,27 @@ bool Table::FlushAppends() {
   pending_.push_back(kEndOfFile);
   const bool ok = file_->WriteAt(at, pending_.data(), pending_.size());
   pending_.pop_back();
-  if (!ok) {
-    // The header still counts only the old records; put their end mark back if we can.
-    const char eof = kEndOfFile;
-    file_->WriteAt(at, &eof, 1);
-    return Fail();
-  }
+  if (!ok) return CutBack(at);
+  const std::uint32_t before = diskCount_;
   diskCount_ += pendingCount_;
   pendingCount_ = 0;
   pending_.clear();
   eofMissing_ = false;
-  return WriteHeader();
+  if (WriteHeader()) return true;
+  diskCount_ = before;
+  return CutBack(at);
+}
+
+// After a failed append the file ends again where the header's count says: whatever part of
+// the new records reached the disk goes, so no reader, and no repair that counts the whole
+// records in the file, takes them (or a torn one) for rows. Cutting needs no free space.
+bool Table::CutBack(std::uint64_t end) {
+  lastError_ = "cannot write the rows appended to " + path_ + ": it keeps its " + std::to_string(diskCount_) + " rows";
+  const char eof = kEndOfFile;
+  const std::int64_t size = file_->Size();
+  if (size > static_cast<std::int64_t>(end) && file_->WriteAt(end, &eof, 1)) file_->Truncate(end + 1);
+  else if (size > static_cast<std::int64_t>(end)) file_->Truncate(end);
+  return Fail();
 }
 
 bool Table::WriteHeader() {
@@ -297,7 +307,9 @@ bool Table::Flush() {
   return !headerDirty_ || WriteHeader();
 }
 
+// Noted once: afterwards nothing more is written, so nothing more can fail.
 bool Table::Fail() {
+  if (healthy_ && lastError_.empty()) lastError_ = "cannot write the table " + path_;
   healthy_ = false;
   return false;
 }

@@ -79,7 +79,8 @@ class Table : public RecordView {
   // Appended records still held in memory (not yet in the file).
   bool PendingAppends() const { return pendingCount_ > 0; }
   // Why the last call failed on a damaged file or a failed read ("" when none did): a
-  // damaged tag, a record or memo that cannot be read. The caller reports and clears it.
+  // damaged tag, a record or memo that cannot be read, a value too wide for its field.
+  // The caller reports and clears it.
   const std::string& LastError() const { return lastError_; }
   void ClearLastError() { lastError_.clear(); }
   // Makes the table refuse every further change and write nothing more, as after a failed
@@ -88,6 +89,9 @@ class Table : public RecordView {
     lastError_ = why;
     Fail();
   }
+  // Notes a problem for the caller to report (LastError()) that leaves the table changeable:
+  // a value stored other than it was given.
+  void Note(const std::string& why) { lastError_ = why; }
 
   // --- RecordView (key expressions read the current record through it)
   const FieldDesc* FindField(std::string_view name) const override;
@@ -157,6 +161,8 @@ class Table : public RecordView {
   bool ReadBlock(std::uint32_t recno);
   bool FlushRecord();
   bool FlushAppends();
+  // Cuts the file back to `end` (the counted records) and its end mark; false.
+  bool CutBack(std::uint64_t end);
   bool WriteHeader();
   bool Fail();
   bool CanWrite() const { return !readOnly_ && healthy_ && tagsKept_ && (!index_ || index_->Healthy()); }
@@ -165,6 +171,8 @@ class Table : public RecordView {
 
   bool UpdateKeys(bool isNew);
   bool RebuildTags(std::string& error);
+  std::optional<std::uint32_t> LiveBeforeDeletedEnd();
+  bool CutDeletedEnd(std::uint32_t live);
   std::string KeyOf(const TagState& t, const RecordView& view) const;
   TagState* Selected();
   bool SyncCursor(TagState& t);

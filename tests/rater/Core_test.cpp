@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 
+#include "support/FieldNameReports.h"
 #include "support/FileSys.h"
+#include "support/OpenedTable.h"
+#include "support/Util.h"
 #include "testsupport/TestCore.h"
 
 namespace corvanta::test {
@@ -66,6 +69,23 @@ TEST(Core, TheDbaseSessionWorksOnTheFileLayerItWasHanded) {
   // The header's date of last update comes from the clock the core was handed.
   const std::string header = ReadFile(c.Data("BidStatus.dbf")).substr(1, 3);
   EXPECT_EQ(header, std::string({char(112), char(3), char(21)}));
+}
+
+TEST(Core, TheDbaseSessionReportsToTheMemoAndTheLogNeverToABox) {
+  TestCore c;
+  c->AppendBidStatus("a1");
+  TOpenedTable t(mOpen(c->DbfSession, c.Data("BidStatus.dbf"), ""));
+  ASSERT_TRUE(t);
+  ASSERT_EQ(d4top(t.get()), kDbOk);
+  {
+    TFieldNameReportsOff quiet(c->DbfSession);
+    EXPECT_EQ(d4fieldNumber(t.get(), "iis"), 0);  // a probe says nothing
+  }
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(dfetch(t.get(), "iis"), 0.0);
+  const std::string report = "ERROR dBase: Field name not found: \"iis\" in table " + c.Data("BidStatus.dbf");
+  EXPECT_EQ(c.memo->Lines(), (Lines{report})) << "once, however often the field is asked for";
+  EXPECT_NE(c.DayLog().find(report), std::string::npos);
+  EXPECT_TRUE(c.dialogs->Calls().empty());
 }
 
 TEST(Core, ACycleWithBidsKeepsTheMemoTo200LinesBeforeItsOwn) {

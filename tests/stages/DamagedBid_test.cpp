@@ -7,6 +7,9 @@
 #include "support/FileSys.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
+#include "testsupport/DbfBytes.h"
+#include "testsupport/FileSizeLimit.h"
+#include "testsupport/Python.h"
 #include "testsupport/StageBid.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestCore.h"
@@ -142,7 +145,9 @@ TEST(DamagedBid, AMemoThatCannotBeReadStopsTheExpansionAndItsCopiesGo) {
   MemoPastTheEnd(Recv(c, kTailDbf), Recv(c, kTailFpt), 2);
   c->AppendBidStatus(kBid);
   c->ExpandShipments(kBid);
-  EXPECT_EQ(c.memo->Lines(), (Lines{"Expanding... - d1", "Not Expanded... - d1"}));
+  EXPECT_EQ(c.memo->Lines(), (Lines{"Expanding... - d1",
+                                    "ERROR dBase: cannot read the memo of field NOTES in record 2 of " + Recv(c, kTailDbf),
+                                    "Not Expanded... - d1"}));
   EXPECT_EQ(ShipmentLines(c->DbfSession, Recv(c, kTailDbf)), received) << "the first row's copy went again";
   EXPECT_EQ(c.BidStatusRows({bidstatus::kExpand}), (std::vector<Lines>{{""}}));
   TOpenedTable t(mOpen(c->DbfSession, Recv(c, kTailDbf), ""));
@@ -159,7 +164,10 @@ TEST(DamagedBid, AStrategyMemoThatCannotBeReadIsAFailedMove) {
   Cut(Recv(c, kHeadFpt), 1000);
   c->AppendBidStatus(kBid);
   c->MoveToRated(kBid);
-  EXPECT_EQ(c.memo->Lines(), (Lines{"Move to 'Rated'... - d1", "ERROR! Moving file(s) - d1"}));
+  EXPECT_EQ(c.memo->Lines(),
+            (Lines{"Move to 'Rated'... - d1",
+                   "ERROR dBase: cannot read the memo of field SALE_STRAT in record 1 of " + Rated(c, kHeadDbf),
+                   "ERROR! Moving file(s) - d1"}));
   EXPECT_FALSE(FileSys::Exists(Rated(c, kHeadTxt)));
   EXPECT_EQ(c.BidStatusRows({bidstatus::kMove}), (std::vector<Lines>{{""}}));
 }
@@ -175,7 +183,7 @@ TEST(DamagedBid, ADiskThatTakesNoMoreWritesFailsTheStageAndKeepsTheTail) {
       {"expansion: the index cannot be made", [](TRaterCore& c) { c.ExpandShipments(kBid); },
        {"Expanding... - d1", "Not Expanded... - d1"}, "ERROR Indexing: "},
       {"rating: the rows cannot be written", [](TRaterCore& c) { c.RateShipments(kBid); },
-       {"Rating... - d1 1", "NOT Rated! - d1"}, nullptr},
+       {"Rating... - d1 1", "ERROR dBase: cannot write the table ", "NOT Rated! - d1"}, nullptr},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -186,7 +194,9 @@ TEST(DamagedBid, ADiskThatTakesNoMoreWritesFailsTheStageAndKeepsTheTail) {
     c.files->FailWritesAfter(0);
     k.stage(c.core());
     c.files->Heal();
-    EXPECT_EQ(c.memo->Lines(), k.memo);
+    Lines expected = k.memo;
+    if (expected.size() == 3) expected[1] += Recv(c, kTailDbf);  // the dBase session's report
+    EXPECT_EQ(c.memo->Lines(), expected);
     const bool same = ReadFile(Recv(c, kTailDbf)) == tail;
     EXPECT_TRUE(same);
     if (k.log) {
@@ -194,6 +204,71 @@ TEST(DamagedBid, ADiskThatTakesNoMoreWritesFailsTheStageAndKeepsTheTail) {
     }
     EXPECT_FALSE(FileSys::Exists(Recv(c, kTailCdx)));
   }
+}
+
+TEST(DamagedBid, ADiskThatFillsWhileCopiesAreAppendedFailsTheExpansionAndItsCopiesGo) {
+  struct Case {
+    const char* name;
+    int rows;
+    std::uint64_t room;  // what the Tail may grow by before the disk is full
+  };
+  // Appended rows go out in 1 MiB blocks: a small bid's copies at the close, a large bid's
+  // first block before the disk fills and the rest at the close.
+  const Case cases[] = {{"all copies at the close", 30, 4096}, {"a block of copies before", 7500, 1048576 + 4096}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestCore c;
+    HeadSpec head;
+    head.selected = {"d1pkg"};
+    const std::vector<Ship> ships(static_cast<std::size_t>(k.rows), Ship{'D', 1, false, 67, 2, 3.0, "Expedited Pkg"});
+    WriteTables(c->RecvFolder, {HeadTable(kBid, {{"d0pkg", "Ground Pkg", 'D', 0, false, 20},
+                                                 {"d1pkg", "Expedited Pkg", 'D', 1, false, 67}},
+                                          head),
+                                TailTable(kBid, ships)});
+    const Lines received = ShipmentLines(c->DbfSession, Recv(c, kTailDbf));
+    c->AppendBidStatus(kBid);
+    {
+      const FileSizeLimit full(ReadFile(Recv(c, kTailDbf)).size() + k.room);
+      c->ExpandShipments(kBid);
+    }
+    const Lines& memo = c.memo->Lines();
+    ASSERT_EQ(memo.size(), 3u) << ::testing::PrintToString(memo);
+    EXPECT_EQ(memo[0], "Expanding... - d1");
+    const std::string report = "ERROR dBase: cannot write the rows appended to " + Recv(c, kTailDbf) + ": it keeps its ";
+    EXPECT_EQ(memo[1].rfind(report, 0), 0u) << memo[1];
+    EXPECT_EQ(memo[2], "Not Expanded... - d1");
+    EXPECT_NE(c.DayLog().find(memo[1]), std::string::npos);
+    EXPECT_EQ(c.BidStatusRows({bidstatus::kExpand}), (std::vector<Lines>{{""}}));
+    EXPECT_EQ(ShipmentLines(c->DbfSession, Recv(c, kTailDbf)), received) << "no copy stays";
+    const DbfCounts counts = ReadDbfCounts(Recv(c, kTailDbf));
+    EXPECT_EQ(counts.header, static_cast<std::uint32_t>(k.rows));
+    EXPECT_EQ(counts.whole, counts.header);
+    int status = -1;
+    EXPECT_EQ(RunPython("import sys, dbfread\nprint(len(list(dbfread.DBF(sys.argv[1]))))\n", {Recv(c, kTailDbf)}, status),
+              std::to_string(k.rows) + "\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(FileSys::Exists(Recv(c, kTailCdx)));
+  }
+}
+
+TEST(DamagedBid, AChargeTooWideForItsFieldFailsTheRating) {
+  TestCore c;
+  ASSERT_TRUE(c.StartEngine());
+  HeadSpec head;
+  head.selected = {"d1pkg"};
+  sample::Table tail = TailTable(kBid, {{'D', 1, false, 67, 2, 3.0, "Expedited Pkg"}});
+  for (sample::FieldDef& f : tail.def.fields)
+    if (f.name == tail::charge) f.len = 4;  // 9.99 at most: any charge of the engine is more
+  WriteTables(c->RecvFolder, {HeadTable(kBid, {{"d1pkg", "Expedited Pkg", 'D', 1, false, 67}}, head), tail});
+  c->AppendBidStatus(kBid);
+  c->RateShipments(kBid);
+  const Lines& memo = c.memo->Lines();
+  ASSERT_EQ(memo.size(), 3u) << ::testing::PrintToString(memo);
+  EXPECT_EQ(memo[0], "Rating... - d1 1");
+  EXPECT_EQ(memo[1].rfind("ERROR dBase: the value ", 0), 0u) << memo[1];
+  EXPECT_NE(memo[1].find(" does not fit field CHARGE (N 4,2) of " + Recv(c, kTailDbf)), std::string::npos) << memo[1];
+  EXPECT_EQ(memo[2], "NOT Rated! - d1");
+  EXPECT_EQ(c.BidStatusRows({bidstatus::kRate}), (std::vector<Lines>{{""}}));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // stage fails with its own line and no stamp, and no half of a table passes for the whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "support/OpenedTable.h"
+#include "support/Util.h"
 #include "testsupport/CostModelFixture.h"
 #include "testsupport/RatedBid.h"
 #include "testsupport/TempDir.h"
@@ -61,8 +64,37 @@ TEST(DamagedCostModel, ACostTableCutShortOrResultsThatCannotBeWrittenAreNoResult
   t.files->FailWritesAfter(0);  // the disk takes no more
   t->PostProcessCosts(kBid);
   t.files->Heal();
-  EXPECT_EQ(Lines(t.memo->Lines().end() - 2, t.memo->Lines().end()),
-            (Lines{"Post-Processing... - b1", "NOT Post-Processed! - b1"}));
+  // Between the two lines only the dBase session's reports of the writes that failed.
+  const Lines& lines = t.memo->Lines();
+  const auto start = std::find(lines.rbegin(), lines.rend(), "Post-Processing... - b1");
+  ASSERT_NE(start, lines.rend()) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines.back(), "NOT Post-Processed! - b1");
+  for (auto line = start.base(); line + 1 < lines.end(); ++line)
+    EXPECT_EQ(line->rfind("ERROR dBase: cannot write ", 0), 0u) << *line;
+  EXPECT_EQ(Stamps(t), (Lines{"2012-03-21 14:02:09", "", ""}));
+}
+
+TEST(DamagedCostModel, ACostSumTooWideForItsResultFieldIsNoResult) {
+  TestCore t;
+  PrepareCostModel(t, kBid);
+  WriteRatedBid(t->RatedFolder, kBid, {}, {RatedShipment{}, RatedShipment{}});
+  t->RunCostModel(kBid);
+  ASSERT_EQ(t.memo->Last(), "'Ostrel'ing... - b1  Ok");
+  {
+    // Each pickup cost fits N(16,5); the sum of two does not, and would be read back as 0.
+    TOpenedTable cost(mOpen(t->DbfSession, t->CostOutFolder + "b1COST.dbf", ""));
+    ASSERT_TRUE(cost);
+    for (int rc = d4top(cost.get()); rc == kDbOk; rc = d4skip(cost.get(), 1)) dreplace(cost.get(), "pu", 6e9);
+  }
+  t->PostProcessCosts(kBid);
+  // Each result table's report (all three models cost both shipments), then the failure.
+  const Lines& lines = t.memo->Lines();
+  const auto start = std::find(lines.rbegin(), lines.rend(), "Post-Processing... - b1");
+  ASSERT_NE(start, lines.rend()) << ::testing::PrintToString(lines);
+  ASSERT_GT(lines.end() - start.base(), 1) << ::testing::PrintToString(lines);
+  for (auto line = start.base(); line + 1 < lines.end(); ++line)
+    EXPECT_EQ(line->rfind("ERROR dBase: the value 12000000000 does not fit field PICKUP (N 16,5) of ", 0), 0u) << *line;
+  EXPECT_EQ(lines.back(), "NOT Post-Processed! - b1");
   EXPECT_EQ(Stamps(t), (Lines{"2012-03-21 14:02:09", "", ""}));
 }
 

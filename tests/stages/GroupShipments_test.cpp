@@ -21,10 +21,11 @@ const std::vector<std::string> kTotals = {"Zone",    "Type",    "tot_ship",   "t
                                           "tot_zovrat", "tot_wgt", "wgt_p_ship", "tot_1lbrat"};
 
 // A template whose zones lack some types: zone 5 has only "Multi", zone 6 only letter types.
-void WriteTemplate(const std::string& dataFolder) {
+// `chargeWidth` is the width of tot_zovrat.
+void WriteTemplate(const std::string& dataFolder, int chargeWidth = 14) {
   sample::Table t{{"ShipmentData",
                    {{"Zone", 'N', 4}, {"Type", 'C', 12}, {"tot_ship", 'N', 10}, {"tot_pcs", 'N', 12, 2},
-                    {"tot_crate", 'N', 14, 2}, {"tot_zovrat", 'N', 14, 2}, {"tot_wgt", 'N', 14, 2},
+                    {"tot_crate", 'N', 14, 2}, {"tot_zovrat", 'N', chargeWidth, 2}, {"tot_wgt", 'N', 14, 2},
                     {"wgt_p_ship", 'N', 12, 3}, {"tot_1lbrat", 'N', 14, 2}},
                    {}},
                   {}};
@@ -130,6 +131,28 @@ TEST_F(GroupShipments, WithoutTemplateHeadOrTailNothingIsGroupedAndNoIndexStays)
   t_->GroupShipments(kBid);
   EXPECT_EQ(t_.memo->Last(), "Shipment data NOT Grouped! - b1");
   EXPECT_EQ(t_.BidStatusRows({"group"}).at(0).at(0), "");
+}
+
+TEST_F(GroupShipments, ATotalThatOutgrowsItsFieldIsReportedAndFailsTheStage) {
+  // tot_zovrat N(8,2) holds 99999.99: the second charge of 60000 would be stored as asterisks,
+  // read back as 0, and the zone's total would start again.
+  WriteTemplate(t_.Data(), 8);
+  WriteRatedBid(t_->RatedFolder, kBid, {}, {Shipment(290, 1, false, 60000), Shipment(290, 1, false, 60000),
+                                            Shipment(291, 1, true, 1)});
+  t_->GroupShipments(kBid);
+  const auto& lines = t_.memo->Lines();
+  ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "Grouping... - b1");
+  EXPECT_EQ(lines[1].rfind("ERROR dBase: the value 120000 does not fit field TOT_ZOVRAT (N 8,2) of ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "Shipment data NOT Grouped! - b1");
+  EXPECT_NE(t_.DayLog().find(lines[1]), std::string::npos) << "the report is in the day log";
+  EXPECT_TRUE(t_.dialogs->Calls().empty()) << "no box waits for somebody";
+  EXPECT_EQ(t_.BidStatusRows({"group"}).at(0).at(0), "");
+  for (const auto& row : Totals()) {
+    EXPECT_EQ(row[2], "0") << "the template's values, no partial totals";
+    EXPECT_EQ(row[5], "0.00");
+  }
+  EXPECT_FALSE(fs::exists(t_->ResultsFolder + "b1Ship.cdx"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace corvanta::test {
@@ -7,5 +8,13 @@ namespace corvanta::test {
 // deletion flag is byte 0, the first field starts at 1), as other programs may have
 // written them; fails the test when the file cannot be changed.
 void PokeRecordBytes(const std::string& dbfPath, int record, int offset, const std::string& bytes);
+
+// What a closed .dbf file holds: the record count of its header, and the whole records
+// after the header (an end mark or a partial record left over does not make one).
+struct DbfCounts {
+  std::uint32_t header = 0;
+  std::uint64_t whole = 0;
+};
+DbfCounts ReadDbfCounts(const std::string& dbfPath);
 
 }  // namespace corvanta::test

@@ -173,6 +173,52 @@ TEST(CodeBaseOps, FieldNamesIgnoreCaseAndMissingFieldsAreEmpty) {
   EXPECT_EQ(f4type(nullptr), 0);
 }
 
+// A number too wide for its field is stored as dBase stores it (N: asterisks, read back as
+// 0; I: unchanged), and the session hears of it, whatever code4errFieldName says.
+TEST(CodeBaseOps, ANumberTooWideForItsFieldIsReportedAndSetsTheErrorCode) {
+  DbfSession s;
+  FieldList fields({"total:N:6:2", "count:N:3", "whole:I:4"});
+  Data4 t = d4create(s.handle(), (s / "sums").c_str(), fields.get(), nullptr);
+  ASSERT_NE(t, 0u);
+  ASSERT_EQ(d4appendBlank(t), kDbOk);
+  std::vector<std::string> reports;
+  code4setErrorCallback(s.handle(), [&](const std::string& m) { reports.push_back(m); });
+  code4errFieldName(s.handle(), 0);
+  dreplace(t, "total", 999.99);
+  ireplace(t, "count", -99);
+  replace(t, "total", "-99.99");
+  ireplace(t, "whole", 7);
+  EXPECT_TRUE(reports.empty()) << ::testing::PrintToString(reports);
+  EXPECT_EQ(code4errorCode(s.handle(), 0), 0);
+
+  struct Case {
+    void (*store)(Data4);
+    const char* field;
+    const char* stored;
+    const char* report;
+  };
+  const Case cases[] = {
+      {[](Data4 t) { dreplace(t, "total", 1000); }, "total", "******", "the value 1000 does not fit field TOTAL (N 6,2)"},
+      {[](Data4 t) { replace(t, "total", " 1234.5 "); }, "total", "******", "the value 1234.5 does not fit field TOTAL (N 6,2)"},
+      {[](Data4 t) { ireplace(t, "count", 1000); }, "count", "***", "the value 1000 does not fit field COUNT (N 3,0)"},
+      {[](Data4 t) { dreplace(t, "count", -100); }, "count", "***", "the value -100 does not fit field COUNT (N 3,0)"},
+      {[](Data4 t) { dreplace(t, "whole", 3e9); }, "whole", "7", "the value 3000000000 does not fit field WHOLE (I 4,0)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.report);
+    reports.clear();
+    k.store(t);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], std::string(k.report) + " of " + s / "sums.dbf");
+    EXPECT_EQ(code4errorCode(s.handle(), 0), kDbError);
+    EXPECT_EQ(std::string(f4str(d4field(t, k.field))), k.stored);
+    if (std::string(k.field) != "whole") {
+      EXPECT_EQ(dfetch(t, k.field), 0.0) << "what a sum would go on from";
+    }
+  }
+  EXPECT_EQ(d4close(t), kDbOk);
+}
+
 TEST(CodeBaseOps, ChangesAreWrittenWhenTheTableMoves) {
   DbfSession s;
   Data4 t = MakeShipments(s);

@@ -6,8 +6,11 @@
 #include "support/CodeBase.h"
 #include "support/FileSys.h"
 #include "support/Util.h"
+#include "testsupport/DbfBytes.h"
 #include "testsupport/DbfSession.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/Python.h"
+#include "testsupport/TempDir.h"
 
 using namespace corvanta;
 using corvanta::test::DbfSession;
@@ -172,5 +175,49 @@ TEST(DbfFault, AFailedPackLeavesTheTableAsItWas) {
     }
     EXPECT_EQ(rows, (std::vector<std::string>{"row1", "*row2", "row3", "*row4", "row5"}));
     d4close(t);
+  }
+}
+
+// Appends that fail half-way because the disk is full, before or after a block of them went
+// out: the header counts exactly the whole records in the file, so a repair that counts them
+// (FixCorruptDbf) and other programs (dbfread reads to the end mark, not to the count) find
+// the rows that were written, and no torn one.
+TEST(DbfFault, AFailedAppendLeavesAHeaderThatCountsTheRecordsInTheFile) {
+  constexpr int kRows = 130000;  // 17-byte records: 2.1 MiB, and appends go out in 1 MiB blocks
+  struct Case {
+    std::uint64_t room;  // what the table may grow by
+    std::uint32_t kept;  // records counted afterwards
+  };
+  const Case cases[] = {{1, 0}, {524288, 0}, {1048576 + 524288, 61681}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("room " + std::to_string(k.room));
+    DbfSession s;
+    FieldList fields({"name:C:10", "qty:N:6"});
+    Data4 t = d4create(s.handle(), (s / "t").c_str(), fields.get(), nullptr);
+    ASSERT_NE(t, 0u);
+    const std::uint64_t headerBytes = corvanta::test::ReadFile(s / "t.dbf").size() - 1;
+    int appended = 0;
+    {
+      const corvanta::test::FileSizeLimit full(headerBytes + k.room);
+      for (; appended < kRows && d4appendBlank(t) == kDbOk; ++appended) {
+        replace(t, "name", "row" + std::to_string(appended + 1));
+        ireplace(t, "qty", appended + 1);
+      }
+      EXPECT_EQ(d4close(t), kDbError);
+    }
+    const auto counts = corvanta::test::ReadDbfCounts(s / "t.dbf");
+    EXPECT_EQ(counts.header, k.kept);
+    EXPECT_EQ(counts.whole, counts.header);
+    EXPECT_LT(counts.header, static_cast<std::uint32_t>(appended));
+    EXPECT_EQ(FixCorruptDbf(s / "t.dbf", 0), kDbOk);
+    EXPECT_EQ(corvanta::test::ReadDbfCounts(s / "t.dbf").header, k.kept) << "a repair finds no more rows";
+    int status = -1;
+    const std::string out = corvanta::test::RunPython(
+        "import sys, dbfread\n"
+        "rows = list(dbfread.DBF(sys.argv[1]))\n"
+        "print(len(rows), all(r['NAME'] == 'row%d' % r['QTY'] for r in rows))\n",
+        {s / "t.dbf"}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, std::to_string(k.kept) + " True\n");
   }
 }
