@@ -14,7 +14,7 @@ namespace {
 // Name files are short; a longer first line is no file name anyway.
 constexpr std::size_t kMaxTargetLength = 4096;
 
-// Whoever uploads may put a link to any file there: copies of the program's go to the owner alone.
+// Bids are confidential: their backup copies are for the program's owner alone.
 constexpr unsigned kBackupMode = 0600;
 
 // The first line up to CR or LF, untrimmed; "" when the file cannot be read or is no regular
@@ -50,7 +50,7 @@ void TRaterCore::FetchFtpBids() {
     const std::string target = FirstLine(folder + entry);
     if (!PlainTarget(target)) continue;  // looked at again at the next cycle
     const std::string content = folder + entry.substr(0, entry.size() - 3) + "DMT";
-    // Only a regular file is taken; a content that is a link or anything else stays as well.
+    // A content file that is a link, a folder or a FIFO is refused: the pair stays, as for an unsafe name.
     if (FileSys::Entry(content) == FileSys::EntryKind::Other) continue;
     FileSys::CopyFile(content, BackupFolder + target, false, kBackupMode);
     MoveFileReplace(content, RecvFolder + target);

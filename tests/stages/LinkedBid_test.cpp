@@ -39,7 +39,9 @@ TEST(LinkedBid, NoStageOpensABidFileThroughALink) {
   const Case cases[] = {
       {kTailDbf, {"Expanding... - l1", "Not Expanded... - l1", "Rating... - l1", "NOT Rated! - l1",
                   "Move to 'Rated'... - l1  Ok"}, true},
-      {kHeadFpt, {"Not Expanded... - l1", "NOT Rated! - l1", "Move to 'Rated'... - l1", "ERROR! Moving file(s) - l1"}, false},
+      {kHeadFpt,
+       {"Not Expanded... - l1", "NOT Rated! - l1", "Move to 'Rated'... - l1", "ERROR! Moving file(s) - l1"},
+       false},
       // The expansion's own index, there before it makes one.
       {kTailCdx, {"Expanding... - l1", "Not Expanded... - l1", "Rating... - l1", "NOT Rated! - l1",
                   "Move to 'Rated'... - l1  Ok"}, true},
@@ -57,7 +59,8 @@ TEST(LinkedBid, NoStageOpensABidFileThroughALink) {
       TempDir made;
       const std::string copy = made / (kBid + kTailDbf);
       fs::copy_file(BidFile(c->RecvFolder, kBid, kTailDbf), copy);
-      const Tag4Info tags[] = {{tail::kShipServTag, tail::kShipServKey, nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+      const Tag4Info tags[] = {{tail::kShipServTag, tail::kShipServKey, nullptr, 0, 0},
+                               {nullptr, nullptr, nullptr, 0, 0}};
       ASSERT_EQ(CreateIndex(c->DbfSession, made / kBid + "Tail", tags), kDbOk);
       fs::rename(made / (kBid + kTailCdx), outside);
     } else {
