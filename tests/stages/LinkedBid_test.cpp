@@ -1,6 +1,7 @@
-// Bid files in the receive folder that are symbolic links to files elsewhere: no stage opens
-// a file through one, so the files they name are neither written nor copied into the program's
-// folders, and the bid fails as a bid with missing files does.
+// Bid files in the receive folder that are symbolic links to files elsewhere, and so in the
+// rated folder after the move: no stage opens a file through one, so the files they name are
+// neither written nor copied into the program's folders, and the bid fails as a bid with
+// missing files does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,14 +38,19 @@ TEST(LinkedBid, NoStageOpensABidFileThroughALink) {
     bool strategyCopied;  // the sales strategy, from a memo file of the bid's own
   };
   const Case cases[] = {
-      {kTailDbf, {"Expanding... - l1", "Not Expanded... - l1", "Rating... - l1", "NOT Rated! - l1",
-                  "Move to 'Rated'... - l1  Ok"}, true},
+      {kTailDbf,
+       {"Expanding... - l1", "Not Expanded... - l1", "Rating... - l1", "NOT Rated! - l1", "Move to 'Rated'... - l1  Ok",
+        "Grouping... - l1", "Shipment data NOT Grouped! - l1"},
+       true},
       {kHeadFpt,
-       {"Not Expanded... - l1", "NOT Rated! - l1", "Move to 'Rated'... - l1", "ERROR! Moving file(s) - l1"},
+       {"Not Expanded... - l1", "NOT Rated! - l1", "Move to 'Rated'... - l1", "ERROR! Moving file(s) - l1",
+        "Grouping... - l1", "Shipment data NOT Grouped! - l1"},
        false},
-      // The expansion's own index, there before it makes one.
-      {kTailCdx, {"Expanding... - l1", "Not Expanded... - l1", "Rating... - l1", "NOT Rated! - l1",
-                  "Move to 'Rated'... - l1  Ok"}, true},
+      // The expansion's own index, there before it makes one; the moved tables are whole.
+      {kTailCdx,
+       {"Expanding... - l1", "Not Expanded... - l1", "Rating... - l1", "NOT Rated! - l1", "Move to 'Rated'... - l1  Ok",
+        "Grouping... - l1  Ok"},
+       true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.suffix);
@@ -73,6 +79,7 @@ TEST(LinkedBid, NoStageOpensABidFileThroughALink) {
     c->ExpandShipments(kBid);
     c->RateShipments(kBid);
     c->MoveToRated(kBid);
+    c->GroupShipments(kBid);  // reads the tables from the rated folder
 
     EXPECT_EQ(c.memo->Lines(), k.memo);
     const bool same = ReadFile(outside) == before;
