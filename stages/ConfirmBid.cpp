@@ -34,6 +34,10 @@ void TRaterCore::SendConfirmationMail(Data4 head, const std::string& recipient, 
   status = kMailMissingInput;
   if (recipient.empty() || SmtpHost.empty()) return;
   const std::string to = CompleteRecipient(recipient, DefaultMailDomain);
+  if (HoldsControlCharacter(to)) {
+    status = kMailControlInAddress;
+    return;
+  }
   std::vector<std::string> lines;
   if (head) {
     namespace fields = bidtables::head;

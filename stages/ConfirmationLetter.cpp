@@ -30,4 +30,10 @@ std::string CompleteRecipient(const std::string& recipient, const std::string& d
   return recipient.substr(b, e - b) + "@" + defaultDomain;
 }
 
+bool HoldsControlCharacter(const std::string& text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
 }  // namespace corvanta

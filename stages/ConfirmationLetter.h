@@ -7,6 +7,7 @@ namespace corvanta {
 // The texts of the confirmation letter and of the status lines around its sending.
 inline constexpr const char* kConfirmationSubject = "Confirmation - Bid Received";
 inline constexpr const char* kMailMissingInput = "NOT sent - missing input...";
+inline constexpr const char* kMailControlInAddress = "NOT sent - control character in the address";
 inline constexpr const char* kSendingConfirmation = "Sending confirmation EMail...";
 inline constexpr const char* kConfirmationSent = "EMail sent...";
 inline constexpr const char* kConfirmationNotSent = "EMail NOT sent: ";
@@ -25,5 +26,9 @@ std::vector<std::string> ConfirmationLetterLines(const TLetterFields* fields, co
 // The recipient as the letter goes to it: an address with an at sign as given; one without
 // is stripped of blanks and control characters at both ends and gets "@" + defaultDomain.
 std::string CompleteRecipient(const std::string& recipient, const std::string& defaultDomain);
+
+// True when the text holds a control character (below 0x20, or 0x7F): such an address is
+// not sent, since the envelope and the To header could not name the same recipient.
+bool HoldsControlCharacter(const std::string& text);
 
 }  // namespace corvanta

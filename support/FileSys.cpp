@@ -187,15 +187,29 @@ bool WriteAll(const std::string& path, const std::string& data, unsigned newFile
   return false;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  if (!FileExists(from)) return false;
-  if (failIfExists && Exists(to)) return false;
-  UniqueFd in(::open(Resolve(from).c_str(), O_RDONLY | O_CLOEXEC));
+EntryKind Entry(const std::string& path) {
+  struct stat st {};
+  if (::lstat(Resolve(path).c_str(), &st) != 0) return EntryKind::None;
+  return S_ISREG(st.st_mode) ? EntryKind::Plain : EntryKind::Other;
+}
+
+UniqueFd OpenPlain(const std::string& path) {
+  // The look first spares opening a device; the check of what was opened settles it.
+  if (Entry(path) != EntryKind::Plain) return UniqueFd();
+  UniqueFd fd(::open(Resolve(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return UniqueFd();
+  return fd;
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, unsigned newFileMode) {
+  UniqueFd in = OpenPlain(from);
   if (!in) return false;
+  if (failIfExists && Exists(to)) return false;
   // Write beside the target and rename, so a failed copy never leaves half a file.
   const std::string target = Resolve(to);
   std::string temp;
-  UniqueFd out = CreateBeside(target, 0666, temp);
+  UniqueFd out = CreateBeside(target, static_cast<mode_t>(newFileMode), temp);
   if (!out) return false;
   bool ok = true;
   char buf[65536];

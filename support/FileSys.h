@@ -56,8 +56,20 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 // fopen on the resolved path; null when it cannot be opened.
 UniqueFile Open(const std::string& path, const char* mode);
 
-// Copies a file; with failIfExists an existing target is left alone and the copy fails.
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+// What a path names itself, a symbolic link not followed: nothing, a regular file, or
+// anything else (a link, a folder, a FIFO, a device).
+enum class EntryKind { None, Plain, Other };
+EntryKind Entry(const std::string& path);
+
+// Opens a regular file for reading; none for a symbolic link (as the last component of the
+// path), a folder, a FIFO or a device. Never waits on a FIFO, and checks the file it opened,
+// so a name swapped after a look at it gains nothing.
+UniqueFd OpenPlain(const std::string& path);
+
+// Copies a regular file (a source that is not one, a link included, is not read); with
+// failIfExists an existing target is left alone and the copy fails. The copy is a new file
+// of newFileMode less the umask.
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists, unsigned newFileMode = 0666);
 
 // Moves a file; with replace an existing target (of any case) is replaced, otherwise the
 // move fails when the target exists. Works across file systems.

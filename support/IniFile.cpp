@@ -1,5 +1,7 @@
 #include "support/IniFile.h"
 
+#include <cstdlib>
+
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION  // Debian's header keeps the template bodies behind this
 #include <SimpleIni.h>
@@ -14,6 +16,14 @@ namespace {
 
 // It holds the cost-model password: only its owner reads a new one.
 constexpr unsigned kNewFileMode = 0600;
+
+// The file to write: the one a symbolic link names, so the link stays and its target is
+// updated; "" for a link that names no file.
+std::string WrittenPath(const std::string& path) {
+  if (FileSys::Entry(path) != FileSys::EntryKind::Other) return path;
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(FileSys::Resolve(path).c_str(), nullptr), &std::free);
+  return real && FileSys::FileExists(real.get()) ? std::string(real.get()) : std::string();
+}
 
 }  // namespace
 
@@ -73,7 +83,8 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& key, 
 
 bool TIniFile::UpdateFile() {
   if (impl_->unreadable) return false;
-  return FileSys::WriteAll(path_, impl_->text.Text(), kNewFileMode);
+  const std::string target = WrittenPath(path_);
+  return !target.empty() && FileSys::WriteAll(target, impl_->text.Text(), kNewFileMode);
 }
 
 }  // namespace corvanta

@@ -28,8 +28,10 @@ class TIniFile {
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
 
-  // Writes the file back, keeping its permissions (a new file is its owner's alone); false
-  // when it cannot be written, and when the file exists but could not be read at the start.
+  // Writes the file back, keeping its permissions (a new file is its owner's alone); a file
+  // that is a symbolic link is written through it, to the file it names. False when it cannot
+  // be written (a link that names no file included), and when the file exists but could not
+  // be read at the start.
   bool UpdateFile();
 
  private:

@@ -59,7 +59,9 @@ class PosixEnv : public Env {
 
   std::unique_ptr<File> Open(const std::string& path, Mode mode) override {
     const std::string real = Real(path);
-    int flags = O_CLOEXEC;
+    // A table file is opened only as itself: never through a link (bids arrive from outside
+    // and could name any file), never waiting on a FIFO. A linked folder is still followed.
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     switch (mode) {
       case Mode::Read: flags |= O_RDONLY; break;
       case Mode::ReadWrite: flags |= O_RDWR; break;

@@ -2,6 +2,9 @@
 // receive folder with a backup copy; anything else stays where it is.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "support/FileSys.h"
@@ -108,6 +111,49 @@ TEST(Intake, FoldersAndOtherFilesOfTheFtpFolderAreLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_directory(w.Ftp("dir.fnm")));
   EXPECT_EQ(CycleWindow::Files(w.Ftp()), (Files{"dir.DMT", "notes.txt"}));
   EXPECT_TRUE(CycleWindow::Files(w.Recv()).empty());
+}
+
+TEST(Intake, OnlyRegularFilesAreTakenAndTheBackupIsTheOwnersAlone) {
+  CycleWindow w;
+  const mode_t mask = ::umask(022);
+  namespace fs = std::filesystem;
+  // Files of the program that whoever uploads must not reach.
+  const std::string login = w.t.folder / "RAZERUZ.ini", names = w.t.folder / "names.txt";
+  WriteFile(login, "[db]\npassword=secret\n");
+  WriteFile(names, "nameHead.dbf\r\n");
+  // Content files that are no regular file of their own.
+  w.DropPair("link", "linkHead.dbf\r\n", nullptr);
+  fs::create_symlink(login, w.Ftp("link.DMT"));
+  w.DropPair("dangling", "danglingHead.dbf\r\n", nullptr);
+  fs::create_symlink(w.t.folder / "none", w.Ftp("dangling.DMT"));
+  w.DropPair("fifo", "fifoHead.dbf\r\n", nullptr);
+  ASSERT_EQ(::mkfifo(w.Ftp("fifo.DMT").c_str(), 0600), 0);
+  w.DropPair("dir", "dirHead.dbf\r\n", nullptr);
+  fs::create_directory(w.Ftp("dir.DMT"));
+  // Name files that are none: a link to a file naming a target, and a FIFO.
+  fs::create_symlink(names, w.Ftp("name.fnm"));
+  WriteFile(w.Ftp("name.DMT"), "content");
+  ASSERT_EQ(::mkfifo(w.Ftp("pipe.fnm").c_str(), 0600), 0);
+  WriteFile(w.Ftp("pipe.DMT"), "content");
+  // Beside them a plain pair goes through.
+  w.DropPair("plain", "plainHead.dbf\r\n", "plain bytes");
+  const Files refused = {"dangling.DMT", "dangling.fnm", "dir.DMT", "dir.fnm", "fifo.DMT", "fifo.fnm",
+                         "link.DMT",     "link.fnm",     "name.DMT", "name.fnm", "pipe.DMT", "pipe.fnm"};
+
+  w->FetchFtpBids();
+  w->FetchFtpBids();
+  ::umask(mask);
+  std::vector<std::string> left;
+  for (const fs::directory_entry& e : fs::directory_iterator(w.Ftp())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, refused) << "a refused pair stays where it is";
+  EXPECT_EQ(CycleWindow::Files(w.Recv()), (Files{"plainHead.dbf"}));
+  EXPECT_EQ(CycleWindow::Files(w.Backup()), (Files{"plainHead.dbf"}));
+  EXPECT_EQ(w.LogLines(), (Files{"Moved from FTP Server to: " + w.Recv("plainHead.dbf")}));
+  EXPECT_EQ(fs::status(w.Backup("plainHead.dbf")).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadFile(login), "[db]\npassword=secret\n");
+  EXPECT_TRUE(fs::is_fifo(w.Ftp("fifo.DMT")));
 }
 
 }  // namespace

@@ -111,6 +111,8 @@ TEST_F(MailTestTest, FailureShowsTheStatusAndKeepsTheSettings) {
       {"refused recipient", "gone", "127.0.0.1", server.port(),
        "Error sending mail: \n550 5.1.1 <gone@dorvel.test>: Recipient address rejected"},
       {"server down", "ann", "127.0.0.1", UnusedPort(), "Error sending mail: \n*"},
+      {"line break in the address", "ann@dorvel.te\nst", "127.0.0.1", server.port(),
+       "Error sending mail: \nNOT sent - control character in the address"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

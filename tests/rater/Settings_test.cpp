@@ -139,6 +139,34 @@ TEST(Settings, ApplySavesTheBoxesKeepsUnknownKeysReloadsAndHides) {
   EXPECT_EQ(ReadFile(t.folder.SettingsFile()), saved);
 }
 
+TEST(Settings, ApplyWritesThroughALinkedSettingsFileKeepingItsTargetsMode) {
+  TestWindow t;
+  // The settings kept in a folder of their own, the program folder's file a relative link.
+  const fs::path shared = fs::path(t.folder.path()) / "conf" / "KivBids.shared.ini";
+  fs::create_directories(shared.parent_path());
+  WriteFile(shared, kFull);
+  fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::remove(t.folder.SettingsFile());
+  fs::create_symlink("conf/KivBids.shared.ini", t.folder.SettingsFile());
+  TMainRateForm& f = t.Start();
+  EXPECT_EQ(f.SmtpHost, "mail.example.com");
+  f.ebxHost->setText("relay.example.org");
+  f.btnApplyClick();
+  ASSERT_TRUE(fs::is_symlink(fs::symlink_status(t.folder.SettingsFile())));
+  EXPECT_EQ(fs::read_symlink(t.folder.SettingsFile()), "conf/KivBids.shared.ini");
+  EXPECT_NE(ReadFile(shared).find("Host=relay.example.org\n"), std::string::npos);
+  EXPECT_EQ(fs::status(shared).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(shared.parent_path()), {}), std::vector<fs::path>{shared})
+      << "no temporary file is left";
+
+  // A link that names no file is left as it is; nothing takes its place.
+  fs::remove(shared);
+  f.btnApplyClick();
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(t.folder.SettingsFile())));
+  EXPECT_FALSE(fs::exists(shared));
+}
+
 TEST(Settings, ANewFileTakesItsSectionsInTheOrderOfTheFirstWrites) {
   TestWindow t;
   fs::remove(t.folder.SettingsFile());

@@ -1,5 +1,5 @@
 // The whole road of a bid through the real program, checked from outside: intake to the
-// confirmation mail, then a re-export trigger.
+// confirmation mail, then a re-export trigger, then the bid run again from its rated tables.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -292,6 +292,31 @@ TEST(WholeRoad, ABidGoesFromIntakeToTheDatabaseAndTheMailAndATriggerExportsItAga
   const auto statusAgain = ReadTables({status})[status];
   ASSERT_EQ(statusAgain.size(), 1u);
   EXPECT_EQ(statusAgain[0].value("bid_link").toString().toStdString(), link);
+
+  // A bid whose run was cut short after its move goes every stage again once its tables are
+  // back in the receive folder: the expansion replaces its copies, the export its rows under
+  // the same link, and the letter goes out again. The new registration's row holds only its
+  // receipt; the run stamps the bid's first row.
+  for (const char* suffix : {"Head.dbf", "Head.fpt", "Tail.dbf"})
+    std::filesystem::rename(road.Rated(suffix), road.folder() / ("Recv/" + kBid + suffix));
+  ASSERT_TRUE(road.RunUntil(
+      [&] { return CountOf(LogTexts(road.DayLog()), sent) == 2 || Contains(road.DayLog(), "EMail NOT sent"); }, 120))
+      << road.DayLog();
+  EXPECT_EQ(FailureLines(LogTexts(road.DayLog())), std::vector<std::string>{}) << road.DayLog();
+  EXPECT_EQ(QueryRows(*odbc, "select bid_link from BidHeader"), Rows{{link}});
+  EXPECT_EQ(Count(*odbc, "BidShipments", link), shipments);
+  EXPECT_EQ(Count(*odbc, "BidShipZones", link), shipZones);
+  EXPECT_EQ(QueryValue(*odbc, "select count(*) from BidResults where bid_link = '" + link + "'"), results);
+  EXPECT_EQ(smtp.Messages().size(), 2u);
+  auto rerun = ReadTables({status, road.Rated("Tail.dbf")});
+  EXPECT_EQ(rerun[road.Rated("Tail.dbf")].size(), tail.size());
+  EXPECT_NEAR(Sum(rerun[road.Rated("Tail.dbf")], "tot_charge"), Sum(tail, "tot_charge"), 0.01);
+  ASSERT_EQ(rerun[status].size(), 2u);
+  EXPECT_GT(rerun[status][0].value("sql").toString(), row.value("sql").toString()) << "stamped again";
+  EXPECT_EQ(rerun[status][0].value("bid_link").toString().toStdString(), link);
+  EXPECT_TRUE(std::regex_match(rerun[status][1].value("receive").toString().toStdString(), stamp));
+  for (const char* field : {"expand", "move", "sql", "bid_link"})
+    EXPECT_EQ(rerun[status][1].value(field).toString(), "") << field;
 }
 
 }  // namespace

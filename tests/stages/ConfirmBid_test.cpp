@@ -174,5 +174,22 @@ TEST_F(ConfirmBidTest, FailedSendingGivesTheStatusAfterTheSendingLine) {
   EXPECT_TRUE(server.Messages().empty());
 }
 
+TEST_F(ConfirmBidTest, AnAddressHoldingAControlCharacterIsNotSent) {
+  // Dropping the character would send to another address than the one the header names.
+  const char* addresses[] = {"dana.whitfield@exam\r\nple.com", "dana@example.com\n<evil@x.test>",
+                             "dana.whit\tfield@example.com", "dana@example.com\x7f", "  dana\x1b[0m "};
+  for (const char* address : addresses) {
+    SCOPED_TRACE(address);
+    WriteHead(address);
+    Mark();
+    w->ConfirmBid(kBid);
+    EXPECT_EQ(StageLines(), (Lines{"Sending confirmation EMail... - pb1001",
+                                   "EMail NOT sent: NOT sent - control character in the address - pb1001"}));
+  }
+  const std::string log = w.DayLog();
+  EXPECT_NE(log.find(" - EMail NOT sent: NOT sent - control character in the address - pb1001\r\n"), std::string::npos);
+  EXPECT_TRUE(server.Sessions().empty()) << "the server is not even contacted";
+}
+
 }  // namespace
 }  // namespace corvanta::test

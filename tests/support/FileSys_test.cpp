@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
@@ -132,6 +134,33 @@ TEST(FileSys, AFullDiskLeavesTheOldFileAndNothingBesideIt) {
   }
   EXPECT_EQ(ReadFile(dir / "target.dbf"), "old");
   EXPECT_EQ(fs::ListFiles(dir.path()), (std::vector<std::string>{"in.DMT", "target.dbf"}));
+}
+
+TEST(FileSys, CopyReadsOnlyARegularFileOfItsOwnAndGivesTheCopyItsMode) {
+  TempDir dir;
+  const mode_t mask = ::umask(022);
+  WriteFile(dir / "in/secret", "secret");
+  std::filesystem::create_symlink(dir / "in/secret", dir / "in/link.DMT");
+  std::filesystem::create_symlink(dir / "in/none", dir / "in/dangling.DMT");
+  std::filesystem::create_directory(dir / "in/dir.DMT");
+  ASSERT_EQ(::mkfifo((dir / "in/fifo.DMT").c_str(), 0600), 0);
+  for (const char* name : {"link.DMT", "dangling.DMT", "dir.DMT", "fifo.DMT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fs::Entry(dir / (std::string("in/") + name)), fs::EntryKind::Other);
+    EXPECT_FALSE(fs::OpenPlain(dir / (std::string("in/") + name)));
+    EXPECT_FALSE(fs::CopyFile(dir / (std::string("in/") + name), dir / "out", false, 0600));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+  }
+  EXPECT_EQ(fs::Entry(dir / "in/none"), fs::EntryKind::None);
+  // A linked folder on the way is followed; an older copy of other permissions is replaced.
+  std::filesystem::create_directory_symlink(dir / "in", dir / "linked");
+  EXPECT_EQ(fs::Entry(dir / "LINKED/SECRET"), fs::EntryKind::Plain);
+  WriteFile(dir / "out", "old");
+  ::chmod((dir / "out").c_str(), 0644);
+  ASSERT_TRUE(fs::CopyFile(dir / "linked/secret", dir / "out", false, 0600));
+  EXPECT_EQ(ReadFile(dir / "out"), "secret");
+  EXPECT_EQ(Mode(dir / "out"), 0600u);
+  ::umask(mask);
 }
 
 TEST(FileSys, WriteAllKeepsTheFilesPermissionsAndGivesNewOnesTheirMode) {
