@@ -46,10 +46,10 @@ TEST(LinkedBid, NoStageOpensABidFileThroughALink) {
        {"Not Expanded... - l1", "NOT Rated! - l1", "Move to 'Rated'... - l1", "ERROR! Moving file(s) - l1",
         "Grouping... - l1", "Shipment data NOT Grouped! - l1"},
        false},
-      // The expansion's own index, there before it makes one; the moved tables are whole.
+      // The expansion's own index, there before it makes one: the link goes like any leftover
+      // index, its target stays, and the bid takes its whole road.
       {kTailCdx,
-       {"Expanding... - l1", "Not Expanded... - l1", "Rating... - l1", "NOT Rated! - l1", "Move to 'Rated'... - l1  Ok",
-        "Grouping... - l1  Ok"},
+       {"Expanding... - l1  Ok", "Rating... - l1 1  Ok", "Move to 'Rated'... - l1  Ok", "Grouping... - l1  Ok"},
        true},
   };
   for (const Case& k : cases) {
