@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
   TFormSeams seams;
   seams.ProgramFolder = QCoreApplication::applicationDirPath().toLocal8Bit().toStdString();
   seams.OneInstance = std::move(guard);
+  // A signal that comes while the cost-model program runs ends it: that wait handles no events.
+  seams.CloseSignalFd = sessionEnd.SignalFd();
   TMainRateForm MainRateForm(std::move(seams));
   if (!MainRateForm.StartedUp()) return 1;
 

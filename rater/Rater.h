@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,7 @@ struct TFormSeams {
   std::shared_ptr<const corvanta::Clock> Clock;  // null: the system clock
   std::shared_ptr<dbase::Env> Files;             // the dBase session's file layer; null: the real files
   std::unique_ptr<TOneInstance> OneInstance;     // null: a guard that holds nothing
+  int CloseSignalFd = -1;                        // readable once a signal asked the program to end; -1: none
 };
 
 // The program's one window over its core: a control panel behind a tray icon, while the
@@ -97,6 +99,12 @@ class TMainRateForm : public QMainWindow, public TRaterCore {
   void CloseRule();
   void CloseWindow();
   void ShowAndFocus();
+  // Every handler runs its work through this: an exception is shown in a message box (and so
+  // written to the day log), as the platform's default handler does, never ending the program.
+  void Guarded(const std::function<void()>& work);
+  void ShowError(const std::string& message);
+  void MailTest();
+  void RateIt();
 
  public:
   // Components, under the names the rest of the program uses.

@@ -20,6 +20,7 @@ TCoreSeams CoreSeams(TFormSeams& seams, QWidget* window) {
   core.Clock = seams.Clock;
   core.Files = seams.Files;
   core.MessagePump = &ProcessMessages;
+  core.CloseSignalFd = seams.CloseSignalFd;
   return core;
 }
 
