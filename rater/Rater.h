@@ -7,6 +7,7 @@
 #include "rater/BrowseDlg.h"
 #include "rater/OneInstance.h"
 #include "rater/RaterCore.h"
+#include "rater/SessionEnd.h"
 #include "rater/TrayImages.h"
 
 class QAction;
@@ -35,7 +36,9 @@ struct TFormSeams {
   std::shared_ptr<const corvanta::Clock> Clock;  // null: the system clock
   std::shared_ptr<dbase::Env> Files;             // the dBase session's file layer; null: the real files
   std::unique_ptr<TOneInstance> OneInstance;     // null: a guard that holds nothing
-  int CloseSignalFd = -1;                        // readable once a signal asked the program to end; -1: none
+  // The end of the session (signals), which follows the Close rule from the start of start-up
+  // on, also in the cost-model wait; null: none. It outlives the window.
+  TSessionEnd* SessionEnd = nullptr;
 };
 
 // The program's one window over its core: a control panel behind a tray icon, while the

@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -165,6 +166,33 @@ TEST(MessageBoxes, TheInputDialogTheQuestionAndTheBrowserLeaveTheWindowUsableAnd
       EXPECT_NE(log.find("Convert Bid Files starting with \"b1\" to SQL?"), std::string::npos) << log;
     }
   }
+}
+
+TEST(MessageBoxes, ASignalClosesStartUpsErrorBoxAndTheProgramEnds) {
+  REQUIRE_DISPLAY();
+  TestWindow t;
+  t.qtDialogs = true;
+  TSessionEnd end;
+  t.sessionEnd = &end;
+  std::filesystem::remove(t.folder / "ZOVRator.so");
+  std::vector<std::string> texts;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(OpenDialog());
+    if (!box) return;
+    texts.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+    if (texts.size() == 1) {
+      ASSERT_EQ(std::raise(SIGTERM), 0);
+      return;
+    }
+    ADD_FAILURE() << "the signal left the box open";
+    box->button(QMessageBox::Ok)->click();
+  });
+  look.start(100);
+  TMainRateForm& f = t.Start();
+  EXPECT_FALSE(f.StartedUp());
+  EXPECT_EQ(texts, std::vector<std::string>{"ERROR: Cannot find " + (t.folder / "ZOVRator.so") + " in Rating Engine DLL"});
+  EXPECT_EQ(t.DayLog(), "") << "no log before start-up made it";
 }
 
 }  // namespace
