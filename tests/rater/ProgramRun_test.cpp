@@ -157,8 +157,12 @@ TEST(ProgramRun, SigtermWhileTheCostModelProgramRunsEndsItFailsTheStageAndEndsTh
   EXPECT_TRUE(Gone(shell));
   EXPECT_TRUE(Gone(sleeper)) << "what the program started goes with it";
   const std::string log = DayLog(folder);
-  // The stage failed, where a program that ended by itself would have given "Ok".
-  EXPECT_NE(log.find("NOT 'Ostrel'ed! - pb1001"), std::string::npos) << log;
+  // The stage failed, where a program that ended by itself would have given "Ok", and the
+  // bid went no further: nothing of the cut-short run was folded, exported or mailed.
+  const auto failed = log.find("NOT 'Ostrel'ed! - pb1001");
+  ASSERT_NE(failed, std::string::npos) << log;
+  EXPECT_EQ(log.find("Post-Processing...", failed), std::string::npos) << log;
+  EXPECT_EQ(log.find("SQL", failed), std::string::npos) << log;
   for (pid_t pid : {shell, sleeper})
     if (pid > 0 && !Gone(pid)) ::kill(pid, SIGKILL);
 }
