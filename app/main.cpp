@@ -16,17 +16,19 @@ int main(int argc, char** argv) {
   auto guard = std::make_unique<TOneInstance>(TOneInstance::ProgramName());
   if (!guard->Acquire()) return 0;
 
-  // Signals that arrive during start-up wait in the pipe until the message loop runs.
+  // Signals that arrive during start-up wait in the pipe until the message loop runs, or a
+  // message box of start-up handles them.
   TSessionEnd sessionEnd;
 
   TFormSeams seams;
   seams.ProgramFolder = QCoreApplication::applicationDirPath().toLocal8Bit().toStdString();
   seams.OneInstance = std::move(guard);
+  // The end of the session follows the Close rule: now when idle, after the cycle otherwise;
+  // a cost-model program still running is ended.
+  seams.SessionEnd = &sessionEnd;
   TMainRateForm MainRateForm(std::move(seams));
   if (!MainRateForm.StartedUp()) return 1;
 
-  // The end of the session follows the Close rule: now when idle, after the cycle otherwise.
-  QObject::connect(&sessionEnd, &TSessionEnd::EndRequested, &MainRateForm, &TMainRateForm::pumCloseClick);
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &MainRateForm, &TMainRateForm::pumCloseClick);
   QObject::connect(&MainRateForm, &TMainRateForm::ProgramEnds, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   return app.exec();

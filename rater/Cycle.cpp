@@ -46,6 +46,10 @@ void TRaterCore::RunStages(const std::string& bid) {
 
   // RunCostModel, PostProcessCosts, GroupShipments.
   RunCostModel(bid);
+  // A Close that ended the cost-model program, or kept it from starting, ends this bid's road
+  // here: the later stages would fold, export and mail what a cut-short run left. The bid
+  // stays in Rated/ for an operator to run again.
+  if (CloseRequested) return;
   PostProcessCosts(bid);
   GroupShipments(bid);
 

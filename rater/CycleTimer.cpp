@@ -2,36 +2,22 @@
 // where a pending Close is carried out and an error that ended the cycle is shown.
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <exception>
-#include <optional>
 
+#include "rater/HandlerGuard.h"
 #include "rater/Rater.h"
 
 namespace corvanta {
-
-namespace {
-
-constexpr const char* kUnknownError = "Unknown error";
-
-}  // namespace
 
 void TMainRateForm::tmrMainTimer() {
   tmrMain->stop();
   // The program is ending: no cycle starts after the window closed for good.
   if (FClosed) return;
-  std::optional<std::string> error;
-  try {
-    RunCycle();
-  } catch (const std::exception& e) {
-    error = e.what();
-  } catch (...) {
-    error = kUnknownError;
-  }
+  const std::optional<std::string> error = ErrorOf([this] { RunCycle(); });
   // In every case; the next cycle begins one interval after the end of this one.
   tmrMain->start();
   if (CloseRequested) CloseWindow();
   // Shown with the timer running again, so later cycles go on while the box is open.
-  if (error) FDialogs->Message(kApplicationTitle, *error, Dialogs::Icon::Error);
+  if (error) ShowError(*error);
 }
 
 void TMainRateForm::ShowBusy(bool busy) {

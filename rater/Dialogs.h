@@ -23,6 +23,9 @@ class Dialogs {
   // A folder browser opening at folder; true and the chosen folder's full path in folder when
   // the operator confirms one, false and folder unchanged when cancelled.
   virtual bool BrowseFolder(const std::string& caption, std::string& folder) = 0;
+  // The program is ending: every open dialog closes with its default answer (OK, Cancel, No),
+  // and every later one gives that answer at once.
+  virtual void CloseAll() = 0;
 };
 
 }  // namespace corvanta

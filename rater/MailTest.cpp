@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "rater/Cp1252.h"
+#include "rater/DisabledWhileRunning.h"
 #include "rater/Rater.h"
 #include "stages/ConfirmationLetter.h"
 #include "support/WholeNumber.h"
@@ -19,21 +20,13 @@ constexpr const char* kMailTestFailed = "Error sending mail: ";
 
 std::string Text(const QLineEdit* e) { return ToCp1252(e->text()); }
 
-// Enables the button again however the test ends.
-class TDisabledWhileRunning {
- public:
-  explicit TDisabledWhileRunning(QPushButton* button) : button_(button) { button_->setEnabled(false); }
-  ~TDisabledWhileRunning() { button_->setEnabled(true); }
-  TDisabledWhileRunning(const TDisabledWhileRunning&) = delete;
-  TDisabledWhileRunning& operator=(const TDisabledWhileRunning&) = delete;
-
- private:
-  QPushButton* button_;
-};
-
 }  // namespace
 
 void TMainRateForm::btnEmailTestClick() {
+  Guarded([this] { MailTest(); });
+}
+
+void TMainRateForm::MailTest() {
   TDisabledWhileRunning disabled(btnEmailTest);
   std::string address;
   const std::string prompt = "Email (@" + DefaultMailDomain + " added by default) to send to:";
@@ -41,21 +34,30 @@ void TMainRateForm::btnEmailTestClick() {
 
   const std::string userID = SmtpUserID, host = SmtpHost, replyTo = ReplyToText;
   const std::int32_t port = SmtpPort;
+  const auto restore = [&] {
+    SmtpUserID = userID;
+    SmtpHost = host;
+    SmtpPort = port;
+    ReplyToText = replyTo;
+  };
   SmtpUserID = Text(ebxUserID);
   SmtpHost = Text(ebxHost);
   SmtpPort = WholeNumberOr(Text(ebxPort), 25);
   ReplyToText = Text(ebxReplyTo);
 
   std::string status;
-  SendConfirmationMail(0, address, status);
+  try {
+    SendConfirmationMail(0, address, status);
+  } catch (...) {
+    // A test that failed, however, leaves the settings as they were.
+    restore();
+    throw;
+  }
   if (status == kMailSent) {
     SaveSettings(true);
     Dialog().Message(kApplicationTitle, kMailTestSent, Dialogs::Icon::None);
   } else {
-    SmtpUserID = userID;
-    SmtpHost = host;
-    SmtpPort = port;
-    ReplyToText = replyTo;
+    restore();
     Dialog().Message(kApplicationTitle, kMailTestFailed + ("\n" + status), Dialogs::Icon::None);
   }
 }

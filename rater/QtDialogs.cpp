@@ -2,8 +2,10 @@
 
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <algorithm>
 
 #include "rater/Cp1252.h"
 
@@ -24,36 +26,66 @@ QMessageBox::Icon BoxIcon(Dialogs::Icon icon) {
 
 }  // namespace
 
-void QtDialogs::Message(const std::string& caption, const std::string& text, Icon icon) {
-  // The caller waits for the answer, but the box is modal to nothing: while it holds a cycle
-  // the window and the tray menu stay usable (a Close then waits for the cycle's end).
-  QMessageBox box(BoxIcon(icon), FromCp1252(caption), FromCp1252(text), QMessageBox::Ok, parent_);
-  box.setWindowModality(Qt::NonModal);
+bool HasDisplay() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+bool QtDialogs::Answer(QDialog& dialog) {
+  // Modal to nothing: while a box holds a cycle the window and the tray menu stay usable (a
+  // Close then closes the box, and the cycle carries it out at its end).
+  dialog.setWindowModality(Qt::NonModal);
   QEventLoop answered;
-  QObject::connect(&box, &QMessageBox::finished, &answered, &QEventLoop::quit);
-  box.show();
-  box.raise();
+  QObject::connect(&dialog, &QDialog::finished, &answered, &QEventLoop::quit);
+  open_.emplace_back(&dialog);
+  dialog.show();
+  dialog.raise();
   answered.exec();
+  open_.erase(std::remove(open_.begin(), open_.end(), QPointer<QDialog>(&dialog)), open_.end());
+  return dialog.result() == QDialog::Accepted;
+}
+
+void QtDialogs::CloseAll() {
+  closing_ = true;
+  // Each closes with its default answer; its caller goes on once control returns to it.
+  for (const QPointer<QDialog>& dialog : std::vector<QPointer<QDialog>>(open_))
+    if (dialog) dialog->reject();
+}
+
+void QtDialogs::Message(const std::string& caption, const std::string& text, Icon icon) {
+  if (!Waits()) return;
+  QMessageBox box(BoxIcon(icon), FromCp1252(caption), FromCp1252(text), QMessageBox::Ok, parent_);
+  Answer(box);
 }
 
 bool QtDialogs::Input(const std::string& caption, const std::string& prompt, std::string& value) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parent_, FromCp1252(caption), FromCp1252(prompt), QLineEdit::Normal,
-                                             FromCp1252(value), &ok);
-  if (ok) value = ToCp1252(text);
-  return ok;
+  if (!Waits()) return false;
+  QInputDialog dialog(parent_);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(FromCp1252(caption));
+  dialog.setLabelText(FromCp1252(prompt));
+  dialog.setTextValue(FromCp1252(value));
+  if (!Answer(dialog)) return false;
+  value = ToCp1252(dialog.textValue());
+  return true;
 }
 
 bool QtDialogs::Confirm(const std::string& caption, const std::string& text) {
-  QMessageBox box(QMessageBox::Question, FromCp1252(caption), FromCp1252(text),
-                  QMessageBox::Yes | QMessageBox::No, parent_);
-  return box.exec() == QMessageBox::Yes;
+  if (!Waits()) return false;
+  QMessageBox box(QMessageBox::Question, FromCp1252(caption), FromCp1252(text), QMessageBox::Yes | QMessageBox::No,
+                  parent_);
+  Answer(box);
+  return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 bool QtDialogs::BrowseFolder(const std::string& caption, std::string& folder) {
+  if (!Waits()) return false;
   // Folder names are bytes on disk; the dialog works in local 8-bit names.
-  const QString chosen =
-      QFileDialog::getExistingDirectory(parent_, FromCp1252(caption), QString::fromLocal8Bit(folder.c_str()));
+  QFileDialog dialog(parent_, FromCp1252(caption), QString::fromLocal8Bit(folder.c_str()));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (!Answer(dialog) || dialog.selectedFiles().isEmpty()) return false;
+  const QString chosen = dialog.selectedFiles().first();
   if (chosen.isEmpty()) return false;
   folder = chosen.toLocal8Bit().toStdString();
   return true;

@@ -38,7 +38,8 @@ int IntegerDigits(const std::string& fixed) {
 }  // namespace
 
 std::string RateResultText(double value) {
-  if (!std::isfinite(value)) return ExponentText(value);
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   // Decimals that fit within the precision: fewer than three past 99999, then zero-filled.
   int magnitude = value == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
   int decimals = std::max(0, std::min(kDecimals, kPrecision - 1 - magnitude));

@@ -51,6 +51,10 @@ void RunHeldRateTest(TMainRateForm* form) {
 }  // namespace
 
 void TMainRateForm::btnRateItClick() {
+  Guarded([this] { RateIt(); });
+}
+
+void TMainRateForm::RateIt() {
   // The rating stage owns the engine session from its first NewSource to its end, and the
   // stages handle window messages between records: a click during a cycle is held until the
   // cycle has ended (the timer runs again), with the button disabled meanwhile.

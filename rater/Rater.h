@@ -1,11 +1,13 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "rater/BrowseDlg.h"
 #include "rater/OneInstance.h"
 #include "rater/RaterCore.h"
+#include "rater/SessionEnd.h"
 #include "rater/TrayImages.h"
 
 class QAction;
@@ -34,6 +36,9 @@ struct TFormSeams {
   std::shared_ptr<const corvanta::Clock> Clock;  // null: the system clock
   std::shared_ptr<dbase::Env> Files;             // the dBase session's file layer; null: the real files
   std::unique_ptr<TOneInstance> OneInstance;     // null: a guard that holds nothing
+  // The end of the session (signals), which follows the Close rule from the start of start-up
+  // on, also in the cost-model wait; null: none. It outlives the window.
+  TSessionEnd* SessionEnd = nullptr;
 };
 
 // The program's one window over its core: a control panel behind a tray icon, while the
@@ -97,6 +102,12 @@ class TMainRateForm : public QMainWindow, public TRaterCore {
   void CloseRule();
   void CloseWindow();
   void ShowAndFocus();
+  // Every handler runs its work through this: an exception is shown in a message box (and so
+  // written to the day log), as the platform's default handler does, never ending the program.
+  void Guarded(const std::function<void()>& work);
+  void ShowError(const std::string& message);
+  void MailTest();
+  void RateIt();
 
  public:
   // Components, under the names the rest of the program uses.

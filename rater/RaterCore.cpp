@@ -1,14 +1,21 @@
 #include "rater/RaterCore.h"
 
+#include "rater/LoggedDialogs.h"
+
 namespace corvanta {
 
 TRaterCore::TRaterCore(TCoreSeams seams)
     : FProgramFolder(StripTrailingBackslash(seams.ProgramFolder)),
-      FDialogs(std::move(seams.Dialogs)),
+      // Every box's text reaches the day log once there is one.
+      FDialogs(std::make_shared<TLoggedDialogs>(std::move(seams.Dialogs),
+                                                [this](const std::string& line) {
+                                                  if (Log) Log->Flush(line);
+                                                })),
       FClock(seams.Clock ? std::move(seams.Clock) : SystemClock::Shared()),
       FFiles(std::move(seams.Files)),
       FMessagePump(std::move(seams.MessagePump)),
-      FMemo(std::move(seams.Memo)) {}
+      FMemo(std::move(seams.Memo)),
+      FCloseSignalFd(seams.CloseSignalFd) {}
 
 TRaterCore::~TRaterCore() {
   CloseEngineSession();
@@ -22,5 +29,10 @@ void TRaterCore::HandleMessages() const {
 }
 
 void TRaterCore::ShowBusy(bool) {}
+
+void TRaterCore::RequestClose() {
+  CloseRequested = true;
+  FDialogs->CloseAll();
+}
 
 }  // namespace corvanta

@@ -32,6 +32,7 @@ struct TCoreSeams {
   std::shared_ptr<dbase::Env> Files;             // the dBase session's file layer; null: the real files
   std::function<void()> MessagePump;             // handles pending window messages; null: nothing
   std::shared_ptr<TMemo> Memo;                   // the status memo; the window hands in its own later
+  int CloseSignalFd = -1;                        // readable once a signal asked the program to end; -1: none
 };
 
 // The program apart from its window: its state, the status writer, the bid-status table,
@@ -53,6 +54,9 @@ class TRaterCore {
   void HandleMessages() const;
   // The tray's busy (true) or idle image; nothing in the core itself.
   virtual void ShowBusy(bool busy);
+  // A Close while a cycle runs: CloseRequested, which the cycle carries out at its end, and
+  // every dialog closed with its default answer, so none holds the cycle any more.
+  void RequestClose();
 
   // Start-up's steps that are no widget work, in the order start-up calls them.
   // Loads the rating engine beside the executable, binds its entry points, opens its session
@@ -165,7 +169,9 @@ class TRaterCore {
   static bool SeekCdnPostal(Data4 table, const std::string& code);
   // Runs the program (a bare name: the one in the program folder) with the parameters as its
   // argument vector in `folder`, and waits for it without a limit (support/ChildProcess.h).
-  // True when it was started, and it has then ended.
+  // True when it was started, and it has then ended. A Close ends the wait: one pending
+  // starts nothing, and one that a signal brings meanwhile ends the program (SIGTERM, then
+  // SIGKILL) and sets CloseRequested; the result is then false.
   bool ExecuteAndWait(const std::string& program, const std::vector<std::string>& parameters,
                       const std::string& folder);
   // Folds the bid's cost table into its result tables ResH, ResM and ResF (per piece, with
@@ -259,6 +265,7 @@ class TRaterCore {
   std::shared_ptr<dbase::Env> FFiles;
   std::function<void()> FMessagePump;
   std::shared_ptr<TMemo> FMemo;
+  int FCloseSignalFd = -1;
   bool FEngineSessionOpen = false;
   bool FEngineSingleRate = false;
   bool FDbfSessionOpen = false;

@@ -15,6 +15,10 @@ class TSessionEnd : public QObject {
   explicit TSessionEnd(QObject* parent = nullptr);
   ~TSessionEnd() override;
 
+  // Readable from the first signal until the interface thread has taken it (-1 when the pipe
+  // could not be made): a wait that handles no events can watch it.
+  int SignalFd() const { return fds_[1]; }
+
  signals:
   void EndRequested();
 

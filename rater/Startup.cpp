@@ -20,6 +20,7 @@ TCoreSeams CoreSeams(TFormSeams& seams, QWidget* window) {
   core.Clock = seams.Clock;
   core.Files = seams.Files;
   core.MessagePump = &ProcessMessages;
+  if (seams.SessionEnd) core.CloseSignalFd = seams.SessionEnd->SignalFd();
   return core;
 }
 
@@ -33,6 +34,8 @@ TMainRateForm::TMainRateForm(TFormSeams seams, QWidget* parent)
   OneInstance->setParent(this);
   OneInstance->setObjectName(QStringLiteral("OneInstance"));
   connect(OneInstance, &TOneInstance::ActivateRequested, this, &TMainRateForm::ShowAndFocus);
+  // Before start-up: a signal that comes while its message box is open closes the box.
+  if (seams.SessionEnd) connect(seams.SessionEnd, &TSessionEnd::EndRequested, this, &TMainRateForm::pumCloseClick);
   FormCreate();
 }
 

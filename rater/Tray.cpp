@@ -40,9 +40,13 @@ void TMainRateForm::ShowAndFocus() {
   activateWindow();
 }
 
-void TMainRateForm::ticTrayIconDblClick() { ShowAndFocus(); }
+void TMainRateForm::ticTrayIconDblClick() {
+  Guarded([this] { ShowAndFocus(); });
+}
 
-void TMainRateForm::pumRestoreClick() { ShowAndFocus(); }
+void TMainRateForm::pumRestoreClick() {
+  Guarded([this] { ShowAndFocus(); });
+}
 
 void TMainRateForm::closeEvent(QCloseEvent* event) {
   if (FClosing) {

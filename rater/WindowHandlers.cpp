@@ -6,14 +6,20 @@
 #include <QTimer>
 
 #include "rater/Cp1252.h"
+#include "rater/DisabledWhileRunning.h"
 #include "rater/Rater.h"
 
 namespace corvanta {
 
 void TMainRateForm::CloseRule() {
-  // The cycle switches the timer off for its whole run, so a running timer means idle.
-  if (tmrMain->isActive()) CloseWindow();
-  else CloseRequested = true;
+  // The cycle switches the timer off for its whole run, so a running timer means idle. Open
+  // dialogs close either way: none may hold the program once it is to end.
+  if (tmrMain->isActive()) {
+    FDialogs->CloseAll();
+    CloseWindow();
+  } else {
+    RequestClose();
+  }
 }
 
 void TMainRateForm::CloseWindow() {
@@ -24,24 +30,36 @@ void TMainRateForm::CloseWindow() {
   emit ProgramEnds();
 }
 
-void TMainRateForm::pumCloseClick() { CloseRule(); }
+void TMainRateForm::pumCloseClick() {
+  Guarded([this] { CloseRule(); });
+}
 
-void TMainRateForm::mmuCloseClick() { CloseRule(); }
+void TMainRateForm::mmuCloseClick() {
+  Guarded([this] { CloseRule(); });
+}
 
 void TMainRateForm::btnRecvDirClick() {
-  LMDBrowseDlg1->SelectedFolder = ToCp1252(ebxReceiveDir->text());
-  if (LMDBrowseDlg1->Execute()) ebxReceiveDir->setText(FromCp1252(LMDBrowseDlg1->SelectedFolder));
+  Guarded([this] {
+    // The browser leaves the window usable: one at a time.
+    TDisabledWhileRunning disabled(btnRecvDir);
+    LMDBrowseDlg1->SelectedFolder = ToCp1252(ebxReceiveDir->text());
+    if (LMDBrowseDlg1->Execute()) ebxReceiveDir->setText(FromCp1252(LMDBrowseDlg1->SelectedFolder));
+  });
 }
 
 void TMainRateForm::btnApplyClick() {
-  SaveSettings(false);
-  LoadSettings();
-  hide();
+  Guarded([this] {
+    SaveSettings(false);
+    LoadSettings();
+    hide();
+  });
 }
 
 void TMainRateForm::btnCancelClick() {
-  LoadSettings();
-  hide();
+  Guarded([this] {
+    LoadSettings();
+    hide();
+  });
 }
 
 void TMainRateForm::keyPressEvent(QKeyEvent* event) {

@@ -181,8 +181,13 @@ TEST(Cycle, AnErrorEndsTheCycleAndIsShownAfterTheTimerAndAPendingClose) {
     EXPECT_TRUE(w->Closed());
     const std::vector<DialogCall>& calls = w.t.dialogs->Calls();
     if (!c.raise) {
-      // The cycle ran to its end first: both bids registered, then staged.
-      EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + StageFailures("a1") + StageFailures("b2"));
+      // The cycle ran to its end first: both bids registered, then staged; with the Close
+      // pending no cost-model program starts, and each bid's road ends at that stage.
+      const auto upToTheCostModel = [](const std::string& bid) {
+        const std::string all = StageFailures(bid), last = "NOT 'Ostrel'ed! - " + bid + "\n";
+        return all.substr(0, all.find(last) + last.size());
+      };
+      EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + upToTheCostModel("a1") + upToTheCostModel("b2"));
       EXPECT_EQ(calls.size(), 2u);
       continue;
     }

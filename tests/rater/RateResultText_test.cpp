@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace corvanta {
 namespace {
 
@@ -22,6 +24,12 @@ TEST(RateResultText, ThreeDecimalsUpToEightDigitsThenExponent) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(RateResultText(c.value), c.text);
   }
+}
+
+TEST(RateResultText, AValueThatIsNoNumberShowsAsSuch) {
+  EXPECT_EQ(RateResultText(INFINITY), "INF");
+  EXPECT_EQ(RateResultText(-INFINITY), "-INF");
+  EXPECT_EQ(RateResultText(std::nan("")), "NAN");
 }
 
 }  // namespace

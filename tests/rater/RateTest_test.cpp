@@ -6,6 +6,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 #include "testsupport/CycleWindow.h"
 #include "testsupport/QtApp.h"
 
@@ -164,6 +167,39 @@ TEST_F(RateTestTest, EmptyDestinationOnlySetsTheSourceAndKeepsTheResults) {
   EXPECT_EQ(engine.Take(), (Lines{"NewSource(L5B 3C1)"}));
   EXPECT_TRUE(w.t.dialogs->Calls().empty());
   EXPECT_EQ(w.Memo(), "") << "nothing goes to the memo";
+}
+
+// Charges the engine answers instead of its own, for the next rate tests.
+double gCharge = 0, gAdditional = 0;
+void AnswerCharges(std::int32_t, double* charge, double*, double*, double*, double*, double* add, std::int32_t* sur) {
+  *charge = gCharge;
+  *add = gAdditional;
+  *sur = 0;
+}
+
+TEST_F(RateTestTest, ChargesThatAreNoNumberShowAsSuchAndAnEngineFaultLeavesTheProgramRunning) {
+  w->EngineEntryPoints.GetShipmentCharges = AnswerCharges;
+  gCharge = INFINITY;
+  gAdditional = std::nan("");
+  EXPECT_EQ(Rate("%10001", "", "", "P/P", "1"), (Lines{"INF", "NAN", "0.000"}));
+  gCharge = -INFINITY;
+  gAdditional = 1.5;
+  EXPECT_EQ(Rate("%10001", "", "", "P/P", "1"), (Lines{"-INF", "1.500", "0.000"}));
+  EXPECT_TRUE(w.t.dialogs->Calls().empty());
+
+  // An error inside the handler is shown and logged, as the cycle's are; the window goes on.
+  w->EngineEntryPoints.GetShipmentCharges = [](std::int32_t, double*, double*, double*, double*, double*, double*,
+                                               std::int32_t*) { throw std::runtime_error("Engine fault: no zone"); };
+  EXPECT_EQ(Rate("%10001", "", "", "P/P", "1"), (Lines{"-INF", "1.500", "0.000"}));
+  ASSERT_EQ(w.t.dialogs->Calls().size(), 1u);
+  EXPECT_EQ(w.t.dialogs->Calls()[0].text, "Engine fault: no zone");
+  EXPECT_EQ(w.t.dialogs->Calls()[0].caption, "Corvanta ");
+  EXPECT_EQ(w.t.dialogs->Calls()[0].icon, Dialogs::Icon::Error);
+  EXPECT_EQ(w.LogLines(), (Lines{"Engine fault: no zone"}));
+  EXPECT_FALSE(w->Closed());
+  w->EngineEntryPoints.GetShipmentCharges = AnswerCharges;
+  gCharge = 12.5;
+  EXPECT_EQ(Rate("%10001", "", "", "P/P", "1"), (Lines{"12.500", "1.500", "0.000"}));
 }
 
 TEST_F(RateTestTest, ClickDuringACycleWaitsForItsEnd) {

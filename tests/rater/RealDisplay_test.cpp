@@ -14,19 +14,8 @@
 namespace corvanta::test {
 namespace {
 
-// The one display of this test process, up before its QApplication is made.
-XDisplay* display = nullptr;
-
-class DisplayEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override { display = new XDisplay; }
-  void TearDown() override {
-    delete display;
-    display = nullptr;
-  }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+[[maybe_unused]] const bool kDisplay = UseProcessDisplay();
+const XDisplay* display() { return ProcessDisplay(); }
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
   for (int waited = 0; waited < ms; waited += 20) {
@@ -36,25 +25,21 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
   return done();
 }
 
-#define REQUIRE_DISPLAY()                                                                     \
-  if (!display || !display->Up())                                                             \
-  GTEST_SKIP() << "no real display: " << (display ? display->Error() : std::string("not made"))
-
 TEST(RealDisplay, MinimiseHidesTheWindowToTheTrayWithoutAFrameLeftBehind) {
   REQUIRE_DISPLAY();
   TestWindow t;
   TMainRateForm& f = t.Start();
   f.pumRestoreClick();
   const unsigned long window = f.winId();
-  const auto mapState = [&] { return display->WindowInfo(window, "Map State"); };
+  const auto mapState = [&] { return display()->WindowInfo(window, "Map State"); };
   // Shown and taken in hand by the window manager.
-  const auto managed = [&] { return mapState() == "IsViewable" && display->ManagedState(window) == "Normal"; };
+  const auto managed = [&] { return mapState() == "IsViewable" && display()->ManagedState(window) == "Normal"; };
   ASSERT_TRUE(WaitFor(managed, 5000)) << mapState();
   // Through the window manager, as the minimise box does it. A window it has only just taken
   // in hand it may not minimise yet: asked again until it has.
   const auto minimise = [&] {
-    for (int i = 0; i < 20 && display->ManagedState(window) == "Normal"; ++i) {
-      ASSERT_TRUE(display->Minimise(window));
+    for (int i = 0; i < 20 && display()->ManagedState(window) == "Normal"; ++i) {
+      ASSERT_TRUE(display()->Minimise(window));
       ProcessEventsFor(250);
     }
   };

@@ -26,6 +26,8 @@ class ScriptedDialogs : public Dialogs {
   bool Input(const std::string& caption, const std::string& prompt, std::string& value) override;
   bool Confirm(const std::string& caption, const std::string& text) override;
   bool BrowseFolder(const std::string& caption, std::string& folder) override;
+  // Nothing to close: a scripted dialog is answered the moment it opens.
+  void CloseAll() override {}
 
   // nullopt cancels.
   void AnswerInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }

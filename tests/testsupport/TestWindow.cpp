@@ -19,6 +19,7 @@ TMainRateForm& TestWindow::Start() {
   seams.ProgramFolder = folder.path();
   if (!qtDialogs) seams.Dialogs = dialogs;
   seams.Clock = clock;
+  seams.SessionEnd = sessionEnd;
   form_ = std::make_unique<TMainRateForm>(std::move(seams));
   return *form_;
 }

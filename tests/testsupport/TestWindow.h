@@ -31,6 +31,8 @@ class TestWindow {
   std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
   // Set before Start(): the window shows real Qt dialogs instead of the scripted ones.
   bool qtDialogs = false;
+  // Set before Start(): the end of the session the window follows, as the program's main gives it.
+  TSessionEnd* sessionEnd = nullptr;
   std::shared_ptr<ManualClock> clock;
 
  private:

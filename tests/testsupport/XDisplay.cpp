@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "testsupport/Process.h"
 
 namespace corvanta::test {
@@ -119,5 +121,30 @@ std::string XDisplay::ManagedState(unsigned long window) const {
 bool XDisplay::Minimise(unsigned long window) const {
   return RunProgram({"xdotool", "windowminimize", std::to_string(window)}) == 0;
 }
+
+}  // namespace corvanta::test
+
+namespace corvanta::test {
+namespace {
+
+XDisplay* gDisplay = nullptr;
+
+class DisplayEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { gDisplay = new XDisplay; }
+  void TearDown() override {
+    delete gDisplay;
+    gDisplay = nullptr;
+  }
+};
+
+}  // namespace
+
+bool UseProcessDisplay() {
+  static const bool registered = (::testing::AddGlobalTestEnvironment(new DisplayEnvironment), true);
+  return registered;
+}
+
+const XDisplay* ProcessDisplay() { return gDisplay; }
 
 }  // namespace corvanta::test

@@ -41,4 +41,18 @@ class XDisplay {
   std::string error_;
 };
 
+// The one display of a test process that asked for it: a test file registers it with
+// `static const bool kDisplay = UseProcessDisplay();`, and it is up (or has said why not) from
+// before the first test, so before the process's QApplication, until after the last. Null
+// while none was made.
+bool UseProcessDisplay();
+const XDisplay* ProcessDisplay();
+
 }  // namespace corvanta::test
+
+// Skips the test when the process has no real display.
+#define REQUIRE_DISPLAY()                                                                    \
+  if (!::corvanta::test::ProcessDisplay() || !::corvanta::test::ProcessDisplay()->Up())      \
+  GTEST_SKIP() << "no real display: "                                                        \
+               << (::corvanta::test::ProcessDisplay() ? ::corvanta::test::ProcessDisplay()->Error() \
+                                                      : std::string("not made"))
