@@ -274,7 +274,13 @@ TEST_F(ConvertToSqlDb, AConnectionKilledInTheMiddleCommitsNothing) {
   };
   EXPECT_FALSE(Export());
   EXPECT_TRUE(killed);
-  EXPECT_TRUE(MemoHas("Too many Errors Adding to BidShipments, aborting bid"));
+  // The first statement on the dead link ends the export; a lost link is not tried again.
+  const Lines& lines = c.memo->Lines();
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
+            (Lines{"Convert to SQL - pb1001 15", "Connection to the database lost", "NOT Converted to SQL! - pb1001"}));
+  const std::string log = c.DayLog();
+  EXPECT_NE(log.find(". State:  08S01"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Converting to SQL... - pb1001"), log.rfind("Converting to SQL... - pb1001"));
   for (const char* table : {"BidHeader", "BidShipments", "BidCubes", "BidStatus"}) EXPECT_EQ(Count(table), "0") << table;
   c.pump = nullptr;
   EXPECT_TRUE(c->ConvertToSql(kBid));
