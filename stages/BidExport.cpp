@@ -4,6 +4,7 @@
 
 #include "rater/RaterCore.h"
 #include "stages/BidTables.h"
+#include "support/FileSys.h"
 #include "support/Format.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
@@ -53,6 +54,14 @@ bool TBidExport::TransactionEnded() {
   return true;
 }
 
+bool TBidExport::Absent(const std::string& path) {
+  std::string file = path;
+  if (FileSys::BaseName(file).find('.') == std::string::npos) file += ".dbf";
+  if (!FileSys::Exists(file)) return true;
+  core_.Log->Flush(kReadError + path);
+  return false;
+}
+
 bool TBidExport::PassOver(bool ran) { return ran || !TransactionEnded(); }
 
 bool TBidExport::ReadWhole(const std::string& path, int rc) {
@@ -66,7 +75,10 @@ bool TBidExport::Run(std::string& link) {
   code4errorCode(core_.DbfSession, 0);
   const std::string headPath = bt::BidFile(core_.RatedFolder, bid_, bt::kHead);
   TOpenedTable head(OpenLogged(headPath));
-  if (!head) return false;
+  if (!head) {
+    Absent(headPath);
+    return false;
+  }
   const bool multOnly = tfetch(head.get(), bt::head::mult_only);
   bool update = false;
   if (!FindLink(head.get(), update) || !WriteHeader(head.get(), update, headPath)) return false;
@@ -127,7 +139,7 @@ bool TBidExport::WriteVolumes(Data4 head) {
   const std::string path = core_.DataFolder + bt::services::kTable;
   TOpenedTable services(mOpen(core_.DbfSession, path, ""));
   core_.Log->Flush((services ? "Opened: " : "ERROR Opening: ") + path);
-  if (!services) return true;
+  if (!services) return Absent(path);
   std::string stem, description;
   int rc = d4top(services.get());
   for (; rc == kDbOk; rc = d4skip(services.get(), 1)) {
@@ -155,7 +167,7 @@ bool TBidExport::WriteShipments() {
   const std::string path = bt::BidFile(core_.RatedFolder, bid_, bt::kTail);
   TOpenedTable tail(OpenLogged(path));
   // A bid without shipments is still exported.
-  if (!tail) return true;
+  if (!tail) return Absent(path);
   core_.Memo().ReplaceLast(Format("Convert to SQL - %s %s", bid_, "Delete"));
   core_.HandleMessages();
   if (!writer_.DoSQL(std::string("Delete from ") + db::BidShipments + WhereLink())) {
@@ -194,7 +206,7 @@ bool TBidExport::WriteZoneTotals() {
   const std::string path = bt::BidFile(core_.ResultsFolder, bid_, bt::kShipDbf);
   TOpenedTable totals(OpenLogged(path));
   // Without the table the link's earlier zone rows stay.
-  if (!totals) return true;
+  if (!totals) return Absent(path);
   if (!PassOver(writer_.DoSQL(std::string("Delete from ") + db::BidShipZones + WhereLink()))) return false;
   columns_.clear();
   int rc = d4top(totals.get());
@@ -213,7 +225,10 @@ bool TBidExport::WriteResults() {
   for (const auto& [suffix, model] : models) {
     const std::string path = bt::BidFile(core_.ResultsFolder, bid_, suffix);
     TOpenedTable results(OpenLogged(path));
-    if (!results) continue;
+    if (!results) {
+      if (Absent(path)) continue;
+      return false;
+    }
     int rc = d4top(results.get());
     for (; rc == kDbOk; rc = d4skip(results.get(), 1)) {
       const std::string text = BuildResultInsert(results.get(), model, link_, columns_, lookup_, pump_);

@@ -43,6 +43,10 @@ class TBidExport {
   // False when the session met a damaged file since the last look, or a scan of the table at
   // path ended in rc other than kDbEof; the path then goes to the day log ("ERROR Reading: ").
   bool ReadWhole(const std::string& path, int rc = kDbEof);
+  // For a table that did not open: true when there is no such file, so the export goes on
+  // without it; a file that is there but cannot be opened is damaged, and its path goes to
+  // the day log ("ERROR Reading: ").
+  bool Absent(const std::string& path);
   // " where bid_link='...'"
   std::string WhereLink() const;
   // The table at path (".dbf" added when it has no extension), with its "Opened: " or

@@ -180,6 +180,17 @@ TEST_F(ConvertToSqlDb, TextsWithQuotesBackslashesAndSqlWordsAreStoredAsGiven) {
   EXPECT_EQ(Value("select city from BidShipments where svc_code=67 and tot_wgt=6.2 and auto_gen=0"), path);
 }
 
+// The statement text is zero-terminated for the driver: a NUL inside a value goes as a blank
+// rather than end the statement.
+TEST_F(ConvertToSqlDb, ANulByteInATextGoesAsABlank) {
+  corvanta::test::Value(bid.head, 0, "comp_name") = std::string("Maple\0wood", 10);
+  corvanta::test::Value(bid.tail, 0, "city") = std::string("St\0John's", 10);
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Value("select comp_name from BidHeader"), "Maple wood");
+  EXPECT_EQ(Count("BidShipments"), kExported) << "no shipment is lost";
+  EXPECT_EQ(Count("BidShipments where city='St John''s'"), "1");
+}
+
 TEST_F(ConvertToSqlDb, TheSalesStrategyIsCutAt1024Characters) {
   for (std::size_t length : {1024u, 1025u}) {
     SCOPED_TRACE(length);

@@ -8,4 +8,8 @@ namespace corvanta::test {
 // written them; fails the test when the file cannot be changed.
 void PokeRecordBytes(const std::string& dbfPath, int record, int offset, const std::string& bytes);
 
+// Gives the memo of a FoxPro memo field (by name, letter case ignored) of one record a length
+// that reaches past the end of its .fpt file, as a memo file cut short or overwritten leaves it.
+void MemoPastTheEnd(const std::string& dbfPath, const std::string& fptPath, int record, const std::string& field);
+
 }  // namespace corvanta::test
