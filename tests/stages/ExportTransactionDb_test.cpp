@@ -58,18 +58,26 @@ class ExportTransactionDb : public ExportDbTest {
     TODBCStatement s(*other, false, false);
     ASSERT_TRUE(s.DoSQL("set session transaction isolation level read committed"));
     ASSERT_TRUE(s.DoSQL("insert into OtherWork select seq from seq_1_to_5000"));
-    for (const char* link : links)
+    for (const char* link : links) {
       ASSERT_TRUE(s.DoSQL(std::string("insert into BidShipments (bid_link, market) values ('") + link + "', 'X')"));
+      held.insert(link);
+    }
   }
-  // While the export deletes the shipments of a link whose new shipment the second writer
-  // holds, the second writer asks for the export's new header row: a deadlock.
+  // While the export deletes (and so waits for) the shipments of a link whose new shipment the
+  // second writer holds, the second writer asks for the export's new header row: a deadlock.
+  // With thenLetGo the second writer rolls back and holds nothing more.
   void DeadlockWhileDeletingShipments(std::set<std::string>& links, bool thenLetGo) {
     c.pump = [this, &links, thenLetGo] {
       const std::string running = ExportRuns();
-      if (!running.starts_with("Delete from BidShipments") || !links.insert(LinkIn(running)).second) return;
+      if (!running.starts_with("Delete from BidShipments") || !held.contains(LinkIn(running)) ||
+          !links.insert(LinkIn(running)).second)
+        return;
       TODBCStatement s(*other, false, false);
       s.DoSQL("update BidHeader set region='other' where bid_link='" + LinkIn(running) + "'");
-      if (thenLetGo) other->EndTransaction(false);
+      if (thenLetGo) {
+        other->EndTransaction(false);
+        held.clear();
+      }
     };
   }
   bool MemoHas(const std::string& line) const {
@@ -94,6 +102,7 @@ class ExportTransactionDb : public ExportDbTest {
   ProcessedBid bid{kBid};
   std::unique_ptr<TODBC> other;
   std::string ids;
+  std::set<std::string> held;  // the links whose new shipments the second writer holds
 };
 
 TEST_F(ExportTransactionDb, ADeadlockMakesTheExportAgainInAFreshTransaction) {
