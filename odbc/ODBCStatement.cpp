@@ -150,7 +150,27 @@ bool TODBCStatement::DoSQL(const std::string& sql, bool forceFetch, bool prepare
     return fetched || (FODBC && FODBC->FEmptySelectOK);
   }
   if (rc == SQL_NO_DATA) return verb == "INSERT" || verb == "DELETE" || verb == "UPDATE";
+  NoteFailure();
   return false;
+}
+
+void TODBCStatement::NoteFailure() {
+  if (FTransactionLoss != TTransactionLoss::kNone || !FAllocated) return;
+  std::string message, state;
+  SQLINTEGER native = 0;
+  for (SQLSMALLINT record = 1;; ++record) {
+    const SQLRETURN rc = ReadDiagRecord(SQL_HANDLE_STMT, FStmt, record, state, message, &native);
+    if (state.empty() && !SQLSucceeded(rc)) return;  // no such record
+    if (FODBC) FODBC->CheckConnectionLost(state, message);
+    if (FODBC && FODBC->ConnectionLost())
+      FTransactionLoss = TTransactionLoss::kLinkLost;
+    else if (RollsBackTransaction(state, native))
+      FTransactionLoss = TTransactionLoss::kRolledBack;
+    else
+      continue;
+    FTransactionLossText = message + ". State:  " + state;
+    return;
+  }
 }
 
 std::int32_t TODBCStatement::ExecDirectThreaded(const std::string& sql) {
@@ -193,6 +213,7 @@ bool TODBCStatement::dbSkip(TFetchDirection direction, std::int32_t offset) {
                              kScrolls[direction].useOffset ? offset : 0);
   }
   LogTime(GetTickCount() - start, "dbSkip", FLastSQL);
+  if (rc == SQL_ERROR) NoteFailure();
   return SQLSucceeded(rc);
 }
 

@@ -21,6 +21,13 @@ enum TFetchDirection : std::uint8_t {
   fdRelative = 5,  // needs relative fetches
 };
 
+// What became of the transaction that a statement's failed call ran in.
+enum class TTransactionLoss : std::uint8_t {
+  kNone,        // it goes on
+  kRolledBack,  // the server rolled it back; the connection is there for a new one
+  kLinkLost,    // the connection to the server is gone
+};
+
 // One ODBC statement on a connection: allocates its handle with a negotiated cursor,
 // registers with the connection, executes SQL on a worker thread while the interface
 // thread keeps handling messages, decides success by the SQL verb, fetches rows and reads
@@ -43,6 +50,13 @@ class TODBCStatement {
   // Moves the cursor; True when a row was fetched. A direction the cursor cannot do fails
   // without a driver call, except on a forward-only cursor, where every direction is next.
   bool dbSkip(TFetchDirection direction, std::int32_t offset = 1);
+
+  // How a failed execution or fetch of this statement ended its transaction, once one did:
+  // rolled back by the server (RollsBackTransaction) or the link to the server lost. Whatever
+  // runs after that runs in a new transaction. Stays for the statement's life, with the
+  // diagnostic that showed it as message + ". State:  " + SQLSTATE.
+  TTransactionLoss TransactionLoss() const { return FTransactionLoss; }
+  const std::string& TransactionLossText() const { return FTransactionLossText; }
 
   // Diagnostic record `record` (from 1) as message + ". State:  " + SQLSTATE; False when
   // there is none or its state is "IM001".
@@ -104,6 +118,8 @@ class TODBCStatement {
   void ReleaseBuffers();
   void Register();
   void Unregister();
+  // Reads the diagnostics of a failed call for TransactionLoss (and the connection's lost flag).
+  void NoteFailure();
 
   TODBC* FODBC;
   SQLHSTMT FStmt = nullptr;
@@ -117,6 +133,8 @@ class TODBCStatement {
   bool FCanAbsolute = false;
   bool FCanRelative = false;
   std::string FLastSQL;
+  TTransactionLoss FTransactionLoss = TTransactionLoss::kNone;
+  std::string FTransactionLossText;
   std::unique_ptr<TMyThread> FWorker;  // made at the first execution
 };
 

@@ -1,6 +1,7 @@
 #include "odbc/sql.h"
 #include "support/AsciiCase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +85,9 @@ void TSql::SetField(const std::string& name, const std::string& value, bool quot
 
 std::string TSql::EscapeValue(const std::string& value) const {
   std::string s = value;
+  // Statements go to the driver as zero-terminated text, and MariaDB's driver ends a text at a
+  // NUL even when given its length: a NUL would end the statement inside its literal.
+  std::replace(s.begin(), s.end(), '\0', ' ');
   ReplaceAll(s, "'", "''");
   if (FKind == dkMySQL) ReplaceAll(s, "\\", "\\\\");
   return s;

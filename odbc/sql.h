@@ -33,7 +33,7 @@ class TSql {
   // Replaces the value and flag of the first field of that name, or adds it.
   void SetField(const std::string& name, const std::string& value, bool quoted);
 
-  // Single quotes doubled; for MySQL backslashes doubled too.
+  // Single quotes doubled; for MySQL backslashes doubled too. A NUL becomes a blank.
   std::string EscapeValue(const std::string& value) const;
   // The name as written: in brackets with FBracketNames, else in double quotes when it holds
   // a blank or a hyphen.

@@ -19,18 +19,34 @@ class TBidExport {
   TBidExport(TRaterCore& core, const std::string& bid, TODBCStatement& lookup, TODBCStatement& writer,
              TMessagePump pump);
 
-  // True when the header was written and the shipments did not fail three times in a row;
-  // link is then the bid's link.
+  // True when the header was written, the shipments did not fail three times in a row, every
+  // table was read whole and the transaction is still the one the export began; link is then
+  // the bid's link.
   bool Run(std::string& link);
+  // Whether a statement of the export ended its transaction (Run is then false).
+  TTransactionLoss Loss() const;
 
  private:
   bool FindLink(Data4 head, bool& update);
-  bool WriteHeader(Data4 head, bool update);
-  void WriteVolumes(Data4 head);
-  void WriteCubes(Data4 head);
+  bool WriteHeader(Data4 head, bool update, const std::string& headPath);
+  bool WriteVolumes(Data4 head);
+  bool WriteCubes(Data4 head);
   bool WriteShipments();
-  void WriteZoneTotals();
-  void WriteResults();
+  bool WriteZoneTotals();
+  bool WriteResults();
+  // True when a statement ended the transaction: everything after it would land in a new one.
+  // The first time, the reason goes to the day log and its line to the status memo.
+  bool TransactionEnded();
+  // For a statement whose failure the export passes over: false only when its failure (ran
+  // false) ended the transaction.
+  bool PassOver(bool ran);
+  // False when the session met a damaged file since the last look, or a scan of the table at
+  // path ended in rc other than kDbEof; the path then goes to the day log ("ERROR Reading: ").
+  bool ReadWhole(const std::string& path, int rc = kDbEof);
+  // For a table that did not open: true when there is no such file, so the export goes on
+  // without it; a file that is there but cannot be opened is damaged, and its path goes to
+  // the day log ("ERROR Reading: ").
+  bool Absent(const std::string& path);
   // " where bid_link='...'"
   std::string WhereLink() const;
   // The table at path (".dbf" added when it has no extension), with its "Opened: " or
@@ -45,6 +61,7 @@ class TBidExport {
   std::string link_;
   TColumnList columns_;
   TSql builder_{dkOracle};
+  bool lossReported_ = false;
 };
 
 }  // namespace corvanta

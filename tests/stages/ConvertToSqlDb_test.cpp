@@ -180,6 +180,17 @@ TEST_F(ConvertToSqlDb, TextsWithQuotesBackslashesAndSqlWordsAreStoredAsGiven) {
   EXPECT_EQ(Value("select city from BidShipments where svc_code=67 and tot_wgt=6.2 and auto_gen=0"), path);
 }
 
+// The statement text is zero-terminated for the driver: a NUL inside a value goes as a blank
+// rather than end the statement.
+TEST_F(ConvertToSqlDb, ANulByteInATextGoesAsABlank) {
+  corvanta::test::Value(bid.head, 0, "comp_name") = std::string("Maple\0wood", 10);
+  corvanta::test::Value(bid.tail, 0, "city") = std::string("St\0John's", 10);
+  ASSERT_TRUE(Export());
+  EXPECT_EQ(Value("select comp_name from BidHeader"), "Maple wood");
+  EXPECT_EQ(Count("BidShipments"), kExported) << "no shipment is lost";
+  EXPECT_EQ(Count("BidShipments where city='St John''s'"), "1");
+}
+
 TEST_F(ConvertToSqlDb, TheSalesStrategyIsCutAt1024Characters) {
   for (std::size_t length : {1024u, 1025u}) {
     SCOPED_TRACE(length);
@@ -274,7 +285,13 @@ TEST_F(ConvertToSqlDb, AConnectionKilledInTheMiddleCommitsNothing) {
   };
   EXPECT_FALSE(Export());
   EXPECT_TRUE(killed);
-  EXPECT_TRUE(MemoHas("Too many Errors Adding to BidShipments, aborting bid"));
+  // The first statement on the dead link ends the export; a lost link is not tried again.
+  const Lines& lines = c.memo->Lines();
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
+            (Lines{"Convert to SQL - pb1001 15", "Connection to the database lost", "NOT Converted to SQL! - pb1001"}));
+  const std::string log = c.DayLog();
+  EXPECT_NE(log.find(". State:  08S01"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Converting to SQL... - pb1001"), log.rfind("Converting to SQL... - pb1001"));
   for (const char* table : {"BidHeader", "BidShipments", "BidCubes", "BidStatus"}) EXPECT_EQ(Count(table), "0") << table;
   c.pump = nullptr;
   EXPECT_TRUE(c->ConvertToSql(kBid));

@@ -42,8 +42,7 @@ TEST(ServerStoppedDb, TheExportFailsWithoutCrashingAndStampsNothing) {
     EXPECT_TRUE(stopped);
     const auto& lines = c.memo->Lines();
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
-              (std::vector<std::string>{"Too many Errors Adding to BidShipments, aborting bid",
-                                        "NOT Converted to SQL! - pb1001"}));
+              (std::vector<std::string>{"Connection to the database lost", "NOT Converted to SQL! - pb1001"}));
     EXPECT_EQ(c.BidStatusRows({"sql", "bid_link"}), (std::vector<std::vector<std::string>>{{"", ""}}));
     EXPECT_EQ(GlobalODBC, nullptr);
     // The next export finds no server and says so.

@@ -17,4 +17,8 @@ struct DbfCounts {
 };
 DbfCounts ReadDbfCounts(const std::string& dbfPath);
 
+// Gives the memo of a FoxPro memo field (by name, letter case ignored) of one record a length
+// that reaches past the end of its .fpt file, as a memo file cut short or overwritten leaves it.
+void MemoPastTheEnd(const std::string& dbfPath, const std::string& fptPath, int record, const std::string& field);
+
 }  // namespace corvanta::test
