@@ -29,7 +29,13 @@ void TRaterCore::RunCycle() {
       WriteStatus(bid, "", false);
       AppendBidStatus(bid);
     }
-    for (const std::string& bid : bids) RunStages(bid);
+    // With a Close pending no further bid begins: its road would end at the cost-model
+    // stage, in Rated/, where only an operator takes it up again. It waits in Recv/ for the
+    // next start, which registers it again.
+    for (const std::string& bid : bids) {
+      if (CloseRequested) break;
+      RunStages(bid);
+    }
   }
   // The re-export triggers of Recv/ReSQL, at every cycle with or without bids; a cycle that
   // found one counts as one that worked.

@@ -8,8 +8,6 @@ namespace corvanta {
 
 namespace {
 
-constexpr const char* kDbfReport = "ERROR dBase: ";
-
 // Checks a table's tag when its ".cdx" exists, else creates it; neither result counts.
 void EnsureTag(Code4 session, const std::string& table, const char* tag, const char* expression) {
   const Tag4Info tags[] = {{tag, expression, nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};

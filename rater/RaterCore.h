@@ -98,8 +98,11 @@ class TRaterCore {
 
   // The status writer: a memo line (bid name alone, the text, or text + " - " + bid name),
   // or with append the same added to the last line after two blanks; the text goes to the
-  // day log at once either way.
+  // day log at once either way. A dBase report is a line of its own: what would be appended
+  // to one is a new line instead, so a stage's "Ok" never reads as the report's.
   void WriteStatus(const std::string& bid, const std::string& text, bool append);
+  // How the dBase session's reports start in the memo and the day log.
+  static constexpr const char* kDbfReport = "ERROR dBase: ";
   // Registers the bid: a new row of "BidStatus.dbf" with its upper-cased name and the time
   // stamp in "Receive"; a message box when the row cannot be appended.
   void AppendBidStatus(const std::string& bid);

@@ -7,7 +7,8 @@ void TRaterCore::WriteStatus(const std::string& bid, const std::string& text, bo
   std::string line = text;
   if (!bid.empty()) line = text.empty() ? bid : text + " - " + bid;
   TMemo& memo = Memo();
-  if (append && memo.Count() > 0) memo.ReplaceLast(memo.Last() + "  " + line);
+  const bool afterReport = memo.Count() > 0 && memo.Last().starts_with(kDbfReport);
+  if (append && memo.Count() > 0 && !afterReport) memo.ReplaceLast(memo.Last() + "  " + line);
   else memo.Add(line);
   // The composed text alone goes to the log; an empty one writes only what is pending.
   if (Log) Log->Flush(line);

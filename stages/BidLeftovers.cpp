@@ -11,13 +11,6 @@ using namespace bidtables;
 
 namespace {
 
-// Deletes the files of the list with that name without regard to case: a sender's spelling
-// may differ from the program's, and both may be there.
-void DeleteEveryCase(const std::string& folder, const std::vector<std::string>& files, const std::string& name) {
-  for (const std::string& f : files)
-    if (EqualNoCase(f, name)) FileSys::DeleteFile(FileSys::Join(folder, f));
-}
-
 bool IsBidTable(const std::string& file, const std::string& bid) {
   for (const char* suffix : kMovedSuffixes)
     if (EqualNoCase(file, bid + suffix)) return true;
@@ -26,10 +19,15 @@ bool IsBidTable(const std::string& file, const std::string& bid) {
 
 }  // namespace
 
+void DeleteEveryCase(const std::string& path) {
+  while (FileSys::DeleteFile(path)) {
+  }
+}
+
 void RemoveLeftoverIndexes(const std::string& folder, const std::string& bid) {
-  const std::vector<std::string> files = FileSys::ListFiles(folder, "*");
+  // A sender's spelling may differ from the program's, and both may be there.
   for (const auto& [table, index] : {std::pair{kHeadDbf, kHeadCdx}, std::pair{kTailDbf, kTailCdx}})
-    if (FileSys::FileExists(BidFile(folder, bid, table))) DeleteEveryCase(folder, files, bid + index);
+    if (FileSys::FileExists(BidFile(folder, bid, table))) DeleteEveryCase(BidFile(folder, bid, index));
 }
 
 void RemoveBidLeftovers(const std::string& folder, const std::string& bid) {

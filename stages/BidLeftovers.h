@@ -3,6 +3,10 @@
 
 namespace corvanta {
 
+// Deletes every file that the path names without regard to letter case, so that no earlier
+// file, in whatever case, passes for this run's.
+void DeleteEveryCase(const std::string& path);
+
 // Deletes the index file (".cdx", in any letter case) beside each of the bid's Head and Tail
 // tables that is in the folder. The bid's tables carry no index of their own: one that came
 // with the bid or was left by an earlier copy, damaged or not, would stop every stage that

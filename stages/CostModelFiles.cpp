@@ -22,9 +22,4 @@ bool TCostModelTextFile::Close() {
   return ok_;
 }
 
-void DeleteEveryCase(const std::string& path) {
-  while (FileSys::DeleteFile(path)) {
-  }
-}
-
 }  // namespace corvanta

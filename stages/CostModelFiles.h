@@ -25,8 +25,4 @@ class TCostModelTextFile {
   bool ok_;
 };
 
-// Deletes every file that the path names without regard to letter case, so that no earlier
-// file of the exchange, in whatever case, passes for this run's.
-void DeleteEveryCase(const std::string& path);
-
 }  // namespace corvanta

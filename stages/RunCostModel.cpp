@@ -5,6 +5,7 @@
 #include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
 #include "stages/BidTables.h"
+#include "stages/BidLeftovers.h"
 #include "stages/CostModelFiles.h"
 #include "stages/CostModelLine.h"
 #include "stages/FieldText.h"

@@ -181,13 +181,12 @@ TEST(Cycle, AnErrorEndsTheCycleAndIsShownAfterTheTimerAndAPendingClose) {
     EXPECT_TRUE(w->Closed());
     const std::vector<DialogCall>& calls = w.t.dialogs->Calls();
     if (!c.raise) {
-      // The cycle ran to its end first: both bids registered, then staged; with the Close
-      // pending no cost-model program starts, and each bid's road ends at that stage.
-      const auto upToTheCostModel = [](const std::string& bid) {
-        const std::string all = StageFailures(bid), last = "NOT 'Ostrel'ed! - " + bid + "\n";
-        return all.substr(0, all.find(last) + last.size());
-      };
-      EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n" + upToTheCostModel("a1") + upToTheCostModel("b2"));
+      // The cycle ran to its end first: both bids registered; with the Close pending no bid
+      // begins its road, which could not reach its end (no cost-model program starts), so
+      // both wait in Recv/ for the next start instead of Rated/ for an operator.
+      EXPECT_EQ(w.Memo(), kSeparator + "\nFound 2 Files:\na1\nb2\n");
+      EXPECT_EQ(CycleWindow::Files(w.Recv()), (std::vector<std::string>{"a1Head.dbf", "a1Head.fpt", "a1Tail.dbf",
+                                                                          "b2Head.dbf", "b2Head.fpt", "b2Tail.dbf"}));
       EXPECT_EQ(calls.size(), 2u);
       continue;
     }

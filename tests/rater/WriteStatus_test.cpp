@@ -32,6 +32,9 @@ TEST(WriteStatus, NewLinesAppendsAndTheLog) {
       {"append to an empty memo", {{"", "Ok", true}}, "Ok\n", {"Ok"}},
       {"append to an empty line", {{"", "x", false}, {"", "", false}, {"", "Ok", true}}, "x\n  Ok\n", {"x", "Ok"}},
       {"an empty first line is a line", {{"", "", false}, {"", "Ok", true}}, "  Ok\n", {"Ok"}},
+      {"a stage's Ok after a dBase report",
+       {{"b1", "Grouping...", false}, {"", "ERROR dBase: cannot write x", false}, {"", "Ok", true}},
+       "Grouping... - b1\nERROR dBase: cannot write x\nOk\n", {"Grouping... - b1", "ERROR dBase: cannot write x", "Ok"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

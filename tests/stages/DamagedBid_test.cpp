@@ -23,7 +23,7 @@ using Lines = std::vector<std::string>;
 const std::string kBid = "d1";
 
 // A portfolio bid selecting D level 1 packages of the sample catalogue; its Tail has a memo
-// field, the last of its fields.
+// field, "notes".
 void WriteBid(TestCore& c, const std::string& strategy = "Plan") {
   HeadSpec head;
   head.selected = {"d1pkg"};
@@ -46,21 +46,6 @@ void Cut(const std::string& path, std::size_t bytes) {
   const std::string data = ReadFile(path);
   ASSERT_GT(data.size(), bytes);
   WriteFile(path, data.substr(0, data.size() - bytes));
-}
-
-// Gives the memo of the row (1-based) in the table's last field a length past the end of
-// its memo file (FoxPro: block numbers as ten digits, big-endian block headers).
-void MemoPastTheEnd(const std::string& dbf, const std::string& fpt, int row) {
-  const std::string table = ReadFile(dbf);
-  auto word = [&](std::size_t at) {
-    return static_cast<std::size_t>(static_cast<unsigned char>(table[at]) | static_cast<unsigned char>(table[at + 1]) << 8);
-  };
-  const std::size_t header = word(8), record = word(10);
-  const std::size_t block = std::stoul(table.substr(header + (row - 1) * record + record - 10, 10));
-  std::string memo = ReadFile(fpt);
-  const std::size_t blockSize = static_cast<unsigned char>(memo[6]) << 8 | static_cast<unsigned char>(memo[7]);
-  memo.replace(block * blockSize + 4, 4, "\x7f\xff\xff\xff");
-  WriteFile(fpt, memo);
 }
 
 void RunFirstStages(TestCore& c) {
@@ -142,7 +127,7 @@ TEST(DamagedBid, AMemoThatCannotBeReadStopsTheExpansionAndItsCopiesGo) {
   TestCore c;
   WriteBid(c);
   const Lines received = ShipmentLines(c->DbfSession, Recv(c, kTailDbf));
-  MemoPastTheEnd(Recv(c, kTailDbf), Recv(c, kTailFpt), 2);
+  MemoPastTheEnd(Recv(c, kTailDbf), Recv(c, kTailFpt), 2, "notes");
   c->AppendBidStatus(kBid);
   c->ExpandShipments(kBid);
   EXPECT_EQ(c.memo->Lines(), (Lines{"Expanding... - d1",

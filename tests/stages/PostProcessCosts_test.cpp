@@ -36,12 +36,13 @@ struct CostRow {
   double m;
 };
 
-void WriteCostTable(const std::string& folder, const std::vector<CostRow>& rows) {
+// The first `costFields` cost fields of kCostFields; a program of another make may write fewer.
+void WriteCostTable(const std::string& folder, const std::vector<CostRow>& rows, int costFields = 26) {
   sample::Table t{{"b1COST", {{"model_id", 'N', 10}, {"misc1", 'N', 10}}, {}}, {}};
-  for (const char* f : kCostFields) t.def.fields.push_back({f, 'N', 16, 5});
+  for (int i = 0; i < costFields; ++i) t.def.fields.push_back({kCostFields[i], 'N', 16, 5});
   for (const CostRow& r : rows) {
     sample::Row row = {std::to_string(r.model), std::to_string(r.misc1)};
-    for (int i = 1; i <= 26; ++i) row.push_back(FormatFixed(r.m * i, 5));
+    for (int i = 1; i <= costFields; ++i) row.push_back(FormatFixed(r.m * i, 5));
     t.rows.push_back(row);
   }
   sample::Session session;
@@ -126,6 +127,15 @@ TEST_F(PostProcessCosts, SumsEachModelsCostsByServiceThenDividesThemByThePieces)
                                     {t_->ResultsFolder + "b1ResH.dbf"}, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out, "5 Expedited Pkg 0.57143 7.0\n");
+}
+
+TEST_F(PostProcessCosts, ACostFieldTheTableLacksIsReportedOnItsOwnLineAndTheStageOkOnTheNext) {
+  WriteCostTable(t_->CostOutFolder, {{kH, 1, 1}}, 25);  // no "iis"
+  t_->PostProcessCosts(kBid);
+  const std::string report = "ERROR dBase: Field name not found: \"iis\" in table " + t_->CostOutFolder + "b1Cost.dbf";
+  EXPECT_EQ(t_.memo->Lines(), (std::vector<std::string>{"Post-Processing... - b1", report, "Ok"}));
+  EXPECT_NE(t_.DayLog().find(report), std::string::npos);
+  EXPECT_EQ(t_.BidStatusRows({"post"}).at(0).at(0), "2012-03-21 14:02:09");
 }
 
 TEST_F(PostProcessCosts, EqualModelIdsGiveTheFirstTableEveryRowAndASecondRunTheSameTables) {
