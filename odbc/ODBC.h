@@ -91,17 +91,19 @@ class TODBC {
  private:
   friend class TODBCStatement;
   void ReadCapabilities();
-  // Runs call on worker (made when null; SQL_ERROR without a call when none can be made)
-  // while the window is served at least every kMessageInterval; whileWaiting follows each
-  // message pass made while the call still runs. The call's return code.
-  std::int32_t RunServingWindow(std::unique_ptr<TMyThread>& worker, TMyThread::Call call,
-                                const std::function<void()>& whileWaiting);
+  // Runs call on the connection's worker (made at the first call; SQL_ERROR without a call
+  // when none can be made) while the window is served: in the hooks' message wait, which
+  // the worker ends with its result, or else by HandleMessages at least every
+  // kMessageInterval. whileWaiting follows each message pass made while the call still
+  // runs. The call's return code.
+  std::int32_t RunServingWindow(TMyThread::Call call, const std::function<void()>& whileWaiting);
   // Reports the diagnostics that text gives from record 1 on (to FLog, else the error hook
   // with the caption) when FReportErrors is on and rc is a failure.
   void Report(SQLRETURN rc, const char* caption, const std::function<bool(SQLSMALLINT, std::string&)>& text);
 
   TODBCHooks FHooks;
   std::chrono::steady_clock::time_point FLastMessages{};  // the last message pass
+  std::unique_ptr<TMyThread> FWorker;  // runs the connect and every statement's execution
 
   void* FLibrary = nullptr;  // this object's own load of the driver manager
   SQLHENV FEnv = nullptr;

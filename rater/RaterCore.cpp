@@ -8,6 +8,7 @@ TRaterCore::TRaterCore(TCoreSeams seams)
       FClock(seams.Clock ? std::move(seams.Clock) : SystemClock::Shared()),
       FFiles(std::move(seams.Files)),
       FMessagePump(std::move(seams.MessagePump)),
+      FMessageWait(std::move(seams.MessageWait)),
       FMemo(std::move(seams.Memo)) {}
 
 TRaterCore::~TRaterCore() {
@@ -18,7 +19,11 @@ TRaterCore::~TRaterCore() {
 }
 
 void TRaterCore::HandleMessages() const {
-  if (FMessagePump) FMessagePump();
+  if (!FMessagePump) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - FLastMessages < kMessageInterval) return;
+  FLastMessages = now;
+  FMessagePump();
 }
 
 void TRaterCore::ShowBusy(bool) {}
