@@ -21,6 +21,8 @@ auto& dm = ODBCEntryPoints;
 constexpr std::chrono::seconds kLoginTimeout{5};
 // While the driver works without a message wait, HandleMessages runs at least this often.
 constexpr std::chrono::milliseconds kMessageInterval{20};
+// With one, the window is served at least this often, and at once while a statement is slow.
+constexpr std::chrono::milliseconds kWindowInterval{10};
 
 SQLCHAR* Text(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
 
@@ -196,17 +198,26 @@ std::int32_t TODBC::RunServingWindow(TMyThread::Call call, const std::function<v
     return SQL_ERROR;  // no worker could be made: nothing ran
   }
   TMyThread& worker = *FWorker;
+  using Clock = std::chrono::steady_clock;
   const TMessageWait& wait = FHooks.MessageWait;
   if (wait) {
-    // The window's own sleep, which a message or the worker's result ends.
-    worker.Start(std::move(call), wait.Wake);
+    // The worker wakes the window's wait only when the interface thread sleeps in it.
+    worker.Start(std::move(call), [this] {
+      if (FInWindowWait.load()) FHooks.MessageWait.Wake();
+    });
+    // A statement sleeps on the worker's signal until its result or until the window is due
+    // (a pass through the event loop costs more than a local round trip); one that still runs
+    // then sleeps in the window's wait, which a message or the worker's result ends.
+    if (worker.WaitUntil(FLastMessages + kWindowInterval)) return worker.Result();
+    FInWindowWait.store(true);
     while (worker.Result() == TMyThread::kPending) {
       wait.Wait();
+      FLastMessages = Clock::now();
       if (whileWaiting && worker.Result() == TMyThread::kPending) whileWaiting();
     }
+    FInWindowWait.store(false);
     return worker.Result();
   }
-  using Clock = std::chrono::steady_clock;
   worker.Start(std::move(call));
   for (bool done = false;;) {
     done = worker.WaitUntil(FLastMessages + kMessageInterval);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -103,7 +104,8 @@ class TODBC {
 
   TODBCHooks FHooks;
   std::chrono::steady_clock::time_point FLastMessages{};  // the last message pass
-  std::unique_ptr<TMyThread> FWorker;  // runs the connect and every statement's execution
+  std::atomic<bool> FInWindowWait{false};  // the interface thread sleeps in the hooks' message wait
+  std::unique_ptr<TMyThread> FWorker;     // runs the connect and every statement's execution
 
   void* FLibrary = nullptr;  // this object's own load of the driver manager
   SQLHENV FEnv = nullptr;
