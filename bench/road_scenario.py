@@ -19,7 +19,9 @@ stage times come from the day log's stamps; its processor time (all threads, fro
 /proc/PID/stat) is sampled while it runs and read at the export's stamps. R1 further rounds
 (default 3) pin the program (or the replay) and every thread of the server to one CPU.
 Prints each round and the medians with their spread (lowest to highest) of cycle/replay,
-export/replay and export CPU/replay CPU; --json writes them to FILE.
+export/replay and export CPU/replay CPU; --json writes them to FILE. With --stages, the
+program's expansion and rating are set beside stages_bench's figures. SCENARIO_WRAP in the
+environment names a command to run the program under (e.g. "perf record -g -o FILE").
 """
 import argparse
 import datetime
