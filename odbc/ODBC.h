@@ -93,8 +93,9 @@ class TODBC {
   friend class TODBCStatement;
   void ReadCapabilities();
   // Runs call on the connection's worker (made at the first call; SQL_ERROR without a call
-  // when none can be made) while the window is served: in the hooks' message wait, which
-  // the worker ends with its result, or else by HandleMessages at least every
+  // when none can be made) while the window is served: with the hooks' message wait, a call
+  // still running 10 ms after the last message pass sleeps in it until a message arrives or
+  // the worker ends it with its result; without, HandleMessages runs at least every
   // kMessageInterval. whileWaiting follows each message pass made while the call still
   // runs. The call's return code.
   std::int32_t RunServingWindow(TMyThread::Call call, const std::function<void()>& whileWaiting);

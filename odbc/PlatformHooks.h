@@ -27,8 +27,9 @@ struct TODBCHooks {
   std::function<void()> HandleMessages;
   // Shows a reported diagnostic as a modal error message. Empty: the text goes to stderr.
   std::function<void(const std::string&)> ShowError;
-  // With it, a wait for the driver sleeps in it and the worker wakes it with the result;
-  // without, the wait sleeps on the worker's own signal (waking for HandleMessages).
+  // With it, a wait for the driver that lasts beyond the window's 10 ms sleeps in it, and the
+  // worker wakes it with the result; without, the wait sleeps on the worker's own signal
+  // (waking for HandleMessages).
   TMessageWait MessageWait = {};
 
   void Pump() const {
