@@ -1,9 +1,11 @@
 // The export's cost per row: single-row INSERT texts through TODBCStatement::DoSQL (worker
-// thread, verb rules, column description), with and without the program's message hook (Qt's
-// event processing), beside the same texts through a plain ODBC loop on the calling thread,
+// thread, verb rules, column description), with and without the program's hooks (its wait in
+// Qt's event loop), beside the same texts through a plain ODBC loop on the calling thread,
 // all in one transaction against a private MariaDB. The benchmarks run interleaved, seven
-// rounds by default; the closing lines give each median per row and its ratio to the plain
-// loop's, and the median ratio of paired rounds (blocks of 500 rows each way, back to back).
+// rounds by default. The closing lines give each median per row and its ratio to the plain
+// loop's, and last the figure to go by: paired rounds (blocks of 500 rows each way, back to
+// back, in alternating order), the median of their ratios of wall time and of processor
+// time of the whole process (all threads), with the 10th to 90th percentile.
 //
 //   bench/odbc_bench            starts a private server of its own (scripts/start-mariadb)
 //   ODBCINI=... bench/odbc_bench  uses the server whose odbc.ini ODBCINI names
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sys/resource.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -86,67 +89,101 @@ const std::vector<std::string>& InsertTexts() {
 
 void Report(benchmark::State& state) { bench::ReportPerRow(state, kRows); }
 
+// Processor time of the whole process (all threads) per row, beside the calling thread's
+// that the library reports.
+void ReportCpu(benchmark::State& state, double cpuSeconds) {
+  state.counters["process_cpu_per_row"] = benchmark::Counter(
+      cpuSeconds / (static_cast<double>(state.iterations()) * kRows) * 1e6);
+}
+
+// The program's hooks: its message pump and its wait in Qt's event loop.
+TODBCHooks ProgramHooks() { return TODBCHooks{&ProcessMessages, {}, WindowMessageWait()}; }
+
+// Processor seconds of the whole process so far, all threads.
+double ProcessCpu() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  auto s = [](const timeval& v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// The ratios of every paired round of the run: wall time and processor time, DoSQL over plain.
+std::vector<double> gPairedWall, gPairedCpu;
+
 void BM_DoSQLInserts(benchmark::State& state) {
   const auto& texts = InsertTexts();
   TODBCHooks hooks;
-  if (state.range(1) != 0) hooks.HandleMessages = &ProcessMessages;
+  if (state.range(1) != 0) hooks = ProgramHooks();
   auto odbc = Database().Connect(std::move(hooks));
+  double cpu = 0;
   for (auto _ : state) {
+    const double start = ProcessCpu();
     TODBCStatement writer(*odbc, false, state.range(0) != 0);
     for (const std::string& text : texts)
       if (!writer.DoSQL(text)) state.SkipWithError("an insert failed");
     if (!odbc->EndTransaction(true)) state.SkipWithError("commit failed");
+    cpu += ProcessCpu() - start;
     state.PauseTiming();
     Database().Empty();
     state.ResumeTiming();
   }
   Report(state);
+  ReportCpu(state, cpu);
 }
 
 void BM_PlainODBCInserts(benchmark::State& state) {
   const auto& texts = InsertTexts();
   auto odbc = Database().Connect();
+  double cpu = 0;
   for (auto _ : state) {
+    const double start = ProcessCpu();
     if (!bench::PlainInserts(*odbc, texts)) state.SkipWithError("an insert or the commit failed");
+    cpu += ProcessCpu() - start;
     state.PauseTiming();
     Database().Empty();
     state.ResumeTiming();
   }
   Report(state);
+  ReportCpu(state, cpu);
 }
 
 // Paired rounds on one connection: a block of rows through the plain loop and the next block
-// through DoSQL with the program's message hook, in alternating order, so that both meet the
-// same load of the machine; "ratio" is the median of the rounds' ratios.
+// through DoSQL with the program's hooks, in alternating order, so that both meet the same
+// load of the machine; "ratio" and "cpu_ratio" are the medians of the rounds' ratios.
 void BM_PairedRounds(benchmark::State& state) {
   constexpr std::size_t kBlock = 500;
   const auto& texts = InsertTexts();
-  auto odbc = Database().Connect(TODBCHooks{&ProcessMessages, {}});
+  auto odbc = Database().Connect(ProgramHooks());
   auto& dm = ODBCEntryPoints;
   using Clock = std::chrono::steady_clock;
-  std::vector<double> ratios;
+  std::vector<double> ratios, cpuRatios;
+  struct Spent {
+    double wall, cpu;
+  };
   for (auto _ : state) {
     TODBCStatement writer(*odbc, false, false);
     SQLHSTMT statement = nullptr;
     dm.SQLAllocHandle(SQL_HANDLE_STMT, odbc->Conn(), &statement);
     auto plain = [&](std::size_t from) {
       const auto start = Clock::now();
+      const double cpu = ProcessCpu();
       for (std::size_t i = from; i < from + kBlock; ++i) {
         if (!SQLSucceeded(dm.SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(texts[i].c_str())),
                                            SQL_NTS)))
           state.SkipWithError("an insert failed");
         dm.SQLFreeStmt(statement, SQL_CLOSE);
       }
-      return std::chrono::duration<double>(Clock::now() - start).count();
+      return Spent{std::chrono::duration<double>(Clock::now() - start).count(), ProcessCpu() - cpu};
     };
     auto threaded = [&](std::size_t from) {
       const auto start = Clock::now();
+      const double cpu = ProcessCpu();
       for (std::size_t i = from; i < from + kBlock; ++i)
         if (!writer.DoSQL(texts[i])) state.SkipWithError("an insert failed");
-      return std::chrono::duration<double>(Clock::now() - start).count();
+      return Spent{std::chrono::duration<double>(Clock::now() - start).count(), ProcessCpu() - cpu};
     };
     for (std::size_t from = 0, round = 0; from + 2 * kBlock <= texts.size(); from += 2 * kBlock, ++round) {
-      double a, b;
+      Spent a, b;
       if (round % 2) {
         a = plain(from);
         b = threaded(from + kBlock);
@@ -154,7 +191,12 @@ void BM_PairedRounds(benchmark::State& state) {
         b = threaded(from);
         a = plain(from + kBlock);
       }
-      ratios.push_back(b / a);
+      ratios.push_back(b.wall / a.wall);
+      gPairedWall.push_back(ratios.back());
+      if (a.cpu > 0) {
+        cpuRatios.push_back(b.cpu / a.cpu);
+        gPairedCpu.push_back(cpuRatios.back());
+      }
     }
     if (!odbc->EndTransaction(true)) state.SkipWithError("commit failed");
     dm.SQLFreeHandle(SQL_HANDLE_STMT, statement);
@@ -162,8 +204,12 @@ void BM_PairedRounds(benchmark::State& state) {
     Database().Empty();
     state.ResumeTiming();
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["cpu_ratio"] = median(cpuRatios);
   Report(state);
 }
 
@@ -173,12 +219,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (run.aggregate_name == "median") {
-        if (run.counters.count("ratio"))
-          paired_ = run.counters.at("ratio");
-        else if (run.counters.count("per_row"))
-          medians_[run.run_name.str()] = run.counters.at("per_row");
-      }
+      if (run.aggregate_name == "median" && !run.counters.count("ratio") && run.counters.count("per_row"))
+        medians_[run.run_name.str()] = run.counters.at("per_row");
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
@@ -188,12 +230,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, perRow] : medians_)
       std::printf("%-45s %7.1f us per row  %.3f x the plain loop\n", name.c_str(), perRow * 1e6,
                   plain > 0 ? perRow / plain : 0.0);
-    if (paired_ > 0) std::printf("%-45s %.3f x the plain loop\n", "paired rounds, DoSQL with the hook", paired_);
+    auto line = [](const char* what, std::vector<double> v) {
+      if (v.empty()) return;
+      std::sort(v.begin(), v.end());
+      auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
+      std::printf("paired rounds, DoSQL with the program's hooks / plain loop, %-10s %.3f x (p10 %.3f, p90 %.3f, %zu rounds)\n",
+                  what, at(0.5), at(0.1), at(0.9), v.size());
+    };
+    line("wall time:", gPairedWall);
+    line("CPU:", gPairedCpu);
   }
 
  private:
   std::map<std::string, double> medians_;
-  double paired_ = 0;
 };
 
 }  // namespace

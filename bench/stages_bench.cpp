@@ -1,12 +1,17 @@
 // Throughput of the expansion and the rating stage on a portfolio bid of 10,000 and of
 // 100,000 received shipments (the sample bid's shipments over and over, written through our
 // engine), on the core with the stand-in rating engine and the real file system.
-// Expansion counts received rows per second, rating every row of the expanded Tail.
+// Expansion counts received rows per second, rating every row of the expanded Tail. The core
+// has the program's message hook (Qt's event processing, offscreen), which it runs at most
+// every 10 ms as in the program.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "rater/ProcessMessages.h"
 #include "rater/RaterCore.h"
 #include "stages/BidTables.h"
 #include "support/FileSys.h"
@@ -35,6 +40,7 @@ struct Bench {
     seams.ProgramFolder = folder.path();
     seams.Dialogs = std::make_shared<test::ScriptedDialogs>();
     seams.Memo = std::make_shared<test::RecordingMemo>();
+    seams.MessagePump = &ProcessMessages;
     core = std::make_unique<TRaterCore>(std::move(seams));
     core->SetCostModelDefaults();
     core->OpenDbfSession();
@@ -126,4 +132,12 @@ void BM_RateShipments(benchmark::State& state) {
 BENCHMARK(BM_ExpandShipments)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RateShipments)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The program's kind of application for its message hook; no window is shown.
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

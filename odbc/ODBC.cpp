@@ -19,10 +19,10 @@ auto& dm = ODBCEntryPoints;
 
 // How long a connect attempt may take, as the driver is asked to keep it.
 constexpr std::chrono::seconds kLoginTimeout{5};
-// While the driver works, the window is served at least this often.
+// While the driver works without a message wait, HandleMessages runs at least this often.
 constexpr std::chrono::milliseconds kMessageInterval{20};
-// A result that comes this soon is awaited without a sleep (a local round trip is shorter).
-constexpr std::chrono::microseconds kResultSpin{1000};
+// With one, the window is served at least this often, and at once while a statement is slow.
+constexpr std::chrono::milliseconds kWindowInterval{10};
 
 SQLCHAR* Text(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
 
@@ -80,12 +80,11 @@ bool TODBC::Connect(const std::string& dataSource, const std::string& user,
   CheckError(dm.SQLSetConnectAttr(FConn, SQL_ATTR_ODBC_CURSORS, SQLIntegerAttr(SQL_CUR_USE_IF_NEEDED),
                                   SQL_IS_INTEGER));
 
-  // The attempts run on a worker, which is awaited: it may use this call's texts.
-  std::unique_ptr<TMyThread> worker;
+  // The attempts run on the worker, which is awaited: it may use this call's texts.
   const auto start = std::chrono::steady_clock::now();
   SQLRETURN rc = SQL_ERROR;
   if (!dataSource.empty()) {
-    rc = static_cast<SQLRETURN>(RunServingWindow(worker, [&] {
+    rc = static_cast<SQLRETURN>(RunServingWindow([&] {
       return dm.SQLConnect(FConn, Text(dataSource), SQL_NTS, Text(user), SQL_NTS, Text(password), SQL_NTS);
     }, {}));
   }
@@ -101,7 +100,7 @@ bool TODBC::Connect(const std::string& dataSource, const std::string& user,
     constexpr SQLSMALLINT kOutSize = 1023;
     SQLCHAR out[kOutSize] = {};
     SQLSMALLINT outLength = 0;
-    rc = static_cast<SQLRETURN>(RunServingWindow(worker, [&] {
+    rc = static_cast<SQLRETURN>(RunServingWindow([&] {
       return dm.SQLDriverConnect(FConn, nullptr, Text(s), SQL_NTS, out, kOutSize, &outLength, SQL_DRIVER_NOPROMPT);
     }, {}));
     const auto length = std::clamp<SQLSMALLINT>(outLength, 0, kOutSize - 1);
@@ -192,17 +191,36 @@ bool TODBC::EndTransaction(bool commit) {
   return SQLSucceeded(dm.SQLEndTran(SQL_HANDLE_DBC, FConn, commit ? SQL_COMMIT : SQL_ROLLBACK));
 }
 
-std::int32_t TODBC::RunServingWindow(std::unique_ptr<TMyThread>& worker, TMyThread::Call call,
-                                     const std::function<void()>& whileWaiting) {
+std::int32_t TODBC::RunServingWindow(TMyThread::Call call, const std::function<void()>& whileWaiting) {
   try {
-    if (!worker) worker = std::make_unique<TMyThread>();
+    if (!FWorker) FWorker = std::make_unique<TMyThread>();
   } catch (const std::system_error&) {
     return SQL_ERROR;  // no worker could be made: nothing ran
   }
+  TMyThread& worker = *FWorker;
   using Clock = std::chrono::steady_clock;
-  worker->Start(std::move(call));
-  bool done = worker->WaitUntil(Clock::now() + kResultSpin, kResultSpin);
-  for (;;) {
+  const TMessageWait& wait = FHooks.MessageWait;
+  if (wait) {
+    // The worker wakes the window's wait only when the interface thread sleeps in it.
+    worker.Start(std::move(call), [this] {
+      if (FInWindowWait.load()) FHooks.MessageWait.Wake();
+    });
+    // A statement sleeps on the worker's signal until its result or until the window is due
+    // (a pass through the event loop costs more than a local round trip); one that still runs
+    // then sleeps in the window's wait, which a message or the worker's result ends.
+    if (worker.WaitUntil(FLastMessages + kWindowInterval)) return worker.Result();
+    FInWindowWait.store(true);
+    while (worker.Result() == TMyThread::kPending) {
+      wait.Wait();
+      FLastMessages = Clock::now();
+      if (whileWaiting && worker.Result() == TMyThread::kPending) whileWaiting();
+    }
+    FInWindowWait.store(false);
+    return worker.Result();
+  }
+  worker.Start(std::move(call));
+  for (bool done = false;;) {
+    done = worker.WaitUntil(FLastMessages + kMessageInterval);
     // Served by the clock, not per call: fast statements in a row still let the window in
     // every interval, and pay for a message pass only that often.
     if (Clock::now() - FLastMessages >= kMessageInterval) {
@@ -211,9 +229,8 @@ std::int32_t TODBC::RunServingWindow(std::unique_ptr<TMyThread>& worker, TMyThre
       if (!done && whileWaiting) whileWaiting();
     }
     if (done) break;
-    done = worker->WaitUntil(FLastMessages + kMessageInterval, kResultSpin);
   }
-  return worker->Result();
+  return worker.Result();
 }
 
 void TODBC::Report(SQLRETURN rc, const char* caption, const std::function<bool(SQLSMALLINT, std::string&)>& text) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -91,17 +92,21 @@ class TODBC {
  private:
   friend class TODBCStatement;
   void ReadCapabilities();
-  // Runs call on worker (made when null; SQL_ERROR without a call when none can be made)
-  // while the window is served at least every kMessageInterval; whileWaiting follows each
-  // message pass made while the call still runs. The call's return code.
-  std::int32_t RunServingWindow(std::unique_ptr<TMyThread>& worker, TMyThread::Call call,
-                                const std::function<void()>& whileWaiting);
+  // Runs call on the connection's worker (made at the first call; SQL_ERROR without a call
+  // when none can be made) while the window is served: with the hooks' message wait, a call
+  // still running 10 ms after the last message pass sleeps in it until a message arrives or
+  // the worker ends it with its result; without, HandleMessages runs at least every
+  // kMessageInterval. whileWaiting follows each message pass made while the call still
+  // runs. The call's return code.
+  std::int32_t RunServingWindow(TMyThread::Call call, const std::function<void()>& whileWaiting);
   // Reports the diagnostics that text gives from record 1 on (to FLog, else the error hook
   // with the caption) when FReportErrors is on and rc is a failure.
   void Report(SQLRETURN rc, const char* caption, const std::function<bool(SQLSMALLINT, std::string&)>& text);
 
   TODBCHooks FHooks;
   std::chrono::steady_clock::time_point FLastMessages{};  // the last message pass
+  std::atomic<bool> FInWindowWait{false};  // the interface thread sleeps in the hooks' message wait
+  std::unique_ptr<TMyThread> FWorker;     // runs the connect and every statement's execution
 
   void* FLibrary = nullptr;  // this object's own load of the driver manager
   SQLHENV FEnv = nullptr;

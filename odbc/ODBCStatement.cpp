@@ -176,10 +176,10 @@ void TODBCStatement::NoteFailure() {
 std::int32_t TODBCStatement::ExecDirectThreaded(const std::string& sql) {
   FCancel = false;
   if (!FAllocated) return SQL_INVALID_HANDLE;
-  // One worker per statement, kept for its next executions: making a thread per execution
+  // The connection's one worker, kept for every execution: making a thread per execution
   // costs more than a round trip to a local server. The worker gets its own copy of the text.
   const SQLHSTMT statement = FStmt;
-  return FODBC->RunServingWindow(FWorker, [statement, text = sql]() mutable -> std::int32_t {
+  return FODBC->RunServingWindow([statement, text = sql]() mutable -> std::int32_t {
     return dm.SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
   }, [this] {
     if (FCancel) dm.SQLCancel(FStmt);

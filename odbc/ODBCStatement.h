@@ -70,9 +70,9 @@ class TODBCStatement {
   bool AllocCursor(bool readOnly);
   void CloseCursor();
   void FreeHandle();
-  // Runs SQLExecDirect on the statement's worker thread; handles pending messages at least
-  // every 20 ms while waiting (and cancels when FCancel is set); the return code as soon as
-  // the worker has stored it.
+  // Runs SQLExecDirect on the connection's worker thread; the window is served while it
+  // waits (and it cancels when FCancel is set); the return code as soon as the worker has
+  // stored it.
   std::int32_t ExecDirectThreaded(const std::string& sql);
   // Logs a call that took at least the connection's FTimeLimit to its FLog.
   void LogTime(std::uint32_t elapsed, const std::string& caption, const std::string& sql);
@@ -135,7 +135,6 @@ class TODBCStatement {
   std::string FLastSQL;
   TTransactionLoss FTransactionLoss = TTransactionLoss::kNone;
   std::string FTransactionLossText;
-  std::unique_ptr<TMyThread> FWorker;  // made at the first execution
 };
 
 }  // namespace corvanta

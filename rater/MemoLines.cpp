@@ -37,9 +37,16 @@ void TMemoLines::ReplaceLast(const std::string& line) {
     Add(line);
     return;
   }
-  QTextCursor c(memo_->document()->findBlockByNumber(n - 1));
-  c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  // Progress lines replace the last line every few rows: the line is selected by position and
+  // replaced in an edit block, so nothing lays it out now (moves by block and a cursor's x
+  // position outside an edit block would); the window lays it out when it shows it.
+  const QTextBlock block = memo_->document()->findBlockByNumber(n - 1);
+  QTextCursor c(memo_->document());
+  c.beginEditBlock();
+  c.setPosition(block.position());
+  c.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
   c.insertText(FromCp1252(line));
+  c.endEditBlock();
 }
 
 void TMemoLines::Delete(int index) {

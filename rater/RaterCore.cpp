@@ -14,6 +14,7 @@ TRaterCore::TRaterCore(TCoreSeams seams)
       FClock(seams.Clock ? std::move(seams.Clock) : SystemClock::Shared()),
       FFiles(std::move(seams.Files)),
       FMessagePump(std::move(seams.MessagePump)),
+      FMessageWait(std::move(seams.MessageWait)),
       FMemo(std::move(seams.Memo)),
       FCloseSignalFd(seams.CloseSignalFd) {}
 
@@ -25,7 +26,11 @@ TRaterCore::~TRaterCore() {
 }
 
 void TRaterCore::HandleMessages() const {
-  if (FMessagePump) FMessagePump();
+  if (!FMessagePump) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - FLastMessages < kMessageInterval) return;
+  FLastMessages = now;
+  FMessagePump();
 }
 
 void TRaterCore::ShowBusy(bool) {}

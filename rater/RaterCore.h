@@ -1,10 +1,12 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "odbc/PlatformHooks.h"
 #include "rater/Dialogs.h"
 #include "rater/EngineEntryPoints.h"
 #include "rater/Memo.h"
@@ -31,6 +33,7 @@ struct TCoreSeams {
   std::shared_ptr<const corvanta::Clock> Clock;  // null: the system clock
   std::shared_ptr<dbase::Env> Files;             // the dBase session's file layer; null: the real files
   std::function<void()> MessagePump;             // handles pending window messages; null: nothing
+  TMessageWait MessageWait;                      // sleeps until a message or a wake; empty: none
   std::shared_ptr<TMemo> Memo;                   // the status memo; the window hands in its own later
   int CloseSignalFd = -1;                        // readable once a signal asked the program to end; -1: none
 };
@@ -50,8 +53,13 @@ class TRaterCore {
   Dialogs& Dialog() const { return *FDialogs; }
   TMemo& Memo() const { return *FMemo; }
   LocalTime Now() const { return FClock->Now(); }
-  // Handles pending window messages, as long loops do between their steps.
+  // Handles pending window messages, as long loops do between their steps, at most every
+  // kMessageInterval: a pass through the event loop costs more than a record.
   void HandleMessages() const;
+  static constexpr std::chrono::milliseconds kMessageInterval{10};
+  // The window's sleep until a message arrives or another thread wakes it (for the export's
+  // statements); empty without a window.
+  const TMessageWait& MessageWait() const { return FMessageWait; }
   // The tray's busy (true) or idle image; nothing in the core itself.
   virtual void ShowBusy(bool busy);
   // A Close while a cycle runs: CloseRequested, which the cycle carries out at its end, and
@@ -267,6 +275,8 @@ class TRaterCore {
   std::shared_ptr<const Clock> FClock;
   std::shared_ptr<dbase::Env> FFiles;
   std::function<void()> FMessagePump;
+  TMessageWait FMessageWait;
+  mutable std::chrono::steady_clock::time_point FLastMessages{};  // the last message pass
   std::shared_ptr<TMemo> FMemo;
   int FCloseSignalFd = -1;
   bool FEngineSessionOpen = false;

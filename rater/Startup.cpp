@@ -12,7 +12,7 @@ namespace corvanta {
 namespace {
 
 // The core's seams from the window's: real dialogs over the window unless handed others,
-// and Qt's message loop between steps.
+// and Qt's message loop between steps and while a statement runs.
 TCoreSeams CoreSeams(TFormSeams& seams, QWidget* window) {
   TCoreSeams core;
   core.ProgramFolder = seams.ProgramFolder;
@@ -21,6 +21,7 @@ TCoreSeams CoreSeams(TFormSeams& seams, QWidget* window) {
   core.Files = seams.Files;
   core.MessagePump = &ProcessMessages;
   if (seams.SessionEnd) core.CloseSignalFd = seams.SessionEnd->SignalFd();
+  core.MessageWait = WindowMessageWait();
   return core;
 }
 

@@ -1,6 +1,4 @@
 // The export of one processed bid to the database in one transaction under its bid link.
-#include <chrono>
-
 #include "odbc/odbcini.h"
 #include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
@@ -12,27 +10,6 @@ namespace corvanta {
 
 namespace {
 
-// The conversion offers to handle messages after every column of every row and the connection
-// while every statement runs, some 20 times a shipment; the window needs them far less often,
-// and a pass through the event loop costs more than converting a column. So within the export
-// they are handled at most every 10 ms; a statement that waits longer still serves the window
-// as often as its connection asks.
-class TMessageThrottle {
- public:
-  explicit TMessageThrottle(const TRaterCore& core) : core_(core) {}
-  void operator()() {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_ < kInterval) return;
-    last_ = now;
-    core_.HandleMessages();
-  }
-
- private:
-  static constexpr std::chrono::milliseconds kInterval{10};
-  const TRaterCore& core_;
-  std::chrono::steady_clock::time_point last_;
-};
-
 // Exports that the database rolled back are made again, up to this many in all.
 constexpr int kAttempts = 3;
 
@@ -41,12 +18,14 @@ constexpr int kAttempts = 3;
 bool TRaterCore::ConvertToSql(const std::string& bid) {
   std::string dataSource, user, password;
   ReadODBCSettings(ProgramFolder(), kODBCSettingsFallback, dataSource, user, password);
-  TMessageThrottle throttle(*this);
-  const TMessagePump pump = [&throttle] { throttle(); };
+  // The conversion offers to handle messages after every column of every row; the core's
+  // pump passes them on at most every 10 ms. A statement sleeps in the window's message wait.
+  const TMessagePump pump = [this] { HandleMessages(); };
   for (int attempt = 1;; ++attempt) {
     TExportConnection db;
     TODBCHooks hooks{
-        pump, [this](const std::string& text) { Dialog().Message(kApplicationTitle, text, Dialogs::Icon::Error); }};
+        pump, [this](const std::string& text) { Dialog().Message(kApplicationTitle, text, Dialogs::Icon::Error); },
+        MessageWait()};
     if (!db.Open(std::move(hooks), dataSource, user, password)) {
       WriteStatus("", "ERROR... CANNOT CONNECT TO ORACLE!!!", false);
       WriteStatus("", "(Check the RAZERUZ.ini file?)", false);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <chrono>
+#include <thread>
 
 #include "support/FieldNameReports.h"
 #include "support/FileSys.h"
@@ -23,6 +25,23 @@ TEST(Core, RunsWithoutAQtApplication) {
   EXPECT_EQ(c->RecvFolder, c.folder.path() + "/Recv/");
   for (const char* f : {"Recv", "Rated", "OTOut", "BidResults", "BackUp", "log"})
     EXPECT_TRUE(FileSys::DirectoryExists(c.folder / f)) << f;
+}
+
+// A pass through the event loop costs more than a record, so the loops' many offers to handle
+// messages reach the window at most every 10 ms, and the first one at once.
+TEST(Core, MessagesAreHandledAtMostEveryTenMilliseconds) {
+  TestCore c;
+  int passes = 0;
+  c.pump = [&] { ++passes; };
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 100000; ++i) c->HandleMessages();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(passes, 1);
+  EXPECT_LE(passes, 1 + elapsed / TRaterCore::kMessageInterval) << "passes in " << elapsed.count() << " ns";
+  const int before = passes;
+  std::this_thread::sleep_for(TRaterCore::kMessageInterval + std::chrono::milliseconds(2));
+  c->HandleMessages();
+  EXPECT_EQ(passes, before + 1) << "a pass once the interval is over";
 }
 
 TEST(Core, TheStatusWriterGoesToTheMemoAndTheLog) {
