@@ -20,6 +20,7 @@
 #include "rater/ProcessMessages.h"
 #include "rater/RaterCore.h"
 #include "stages/RecordConversion.h"
+#include "support/FieldNameReports.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
 #include "testsupport/MariaDb.h"
@@ -91,6 +92,8 @@ std::vector<std::string> ShipmentTexts(const TMessagePump& pump) {
   auto odbc = Database().Connect();
   TODBCStatement lookup(*odbc, true, false);
   TOpenedTable tail(TRaterCore::OpenTable(c->DbfSession, c->RatedFolder + kBid + "Tail", ""));
+  // As in the export: probes of the columns the Tail lacks stay silent.
+  TFieldNameReportsOff quiet(c->DbfSession);
   TColumnList columns;
   TSql builder(dkOracle);
   std::vector<std::string> texts;

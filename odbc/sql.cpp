@@ -19,11 +19,6 @@ std::string StoredValue(const std::string& value, bool quoted) {
   return v;
 }
 
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-}
-
 }  // namespace
 
 void TSql::Clear(bool allowDuplicates) {
@@ -34,9 +29,9 @@ void TSql::Clear(bool allowDuplicates) {
 }
 
 std::int32_t TSql::IndexOf(const std::string& name) const {
-  const std::string lower = AsciiLower(name);
+  // The stored names are lower case; comparing without case spares a lowered copy per call.
   for (std::size_t i = 0; i < FNames.size(); ++i)
-    if (FNames[i] == lower) return static_cast<std::int32_t>(i);
+    if (EqualNoCase(FNames[i], name)) return static_cast<std::int32_t>(i);
   return -1;
 }
 
@@ -84,52 +79,101 @@ void TSql::SetField(const std::string& name, const std::string& value, bool quot
 }
 
 std::string TSql::EscapeValue(const std::string& value) const {
-  std::string s = value;
-  // Statements go to the driver as zero-terminated text, and MariaDB's driver ends a text at a
-  // NUL even when given its length: a NUL would end the statement inside its literal.
-  std::replace(s.begin(), s.end(), '\0', ' ');
-  ReplaceAll(s, "'", "''");
-  if (FKind == dkMySQL) ReplaceAll(s, "\\", "\\\\");
+  std::string s;
+  AppendEscaped(s, value);
   return s;
 }
 
-std::string TSql::QuoteName(const std::string& name) const {
-  if (FBracketNames) return name.starts_with("[") ? name : "[" + name + "]";
-  if (name.find_first_of(" -") != std::string::npos && !name.starts_with("\"")) return "\"" + name + "\"";
-  return name;
+void TSql::AppendEscaped(std::string& out, const std::string& value) const {
+  // Statements go to the driver as zero-terminated text, and MariaDB's driver ends a text at a
+  // NUL even when given its length: a NUL would end the statement inside its literal.
+  const bool backslashes = FKind == dkMySQL;
+  out.reserve(out.size() + value.size());
+  for (const char c : value) {
+    if (c == '\0')
+      out += ' ';
+    else if (c == '\'')
+      out += "''";
+    else if (c == '\\' && backslashes)
+      out += "\\\\";
+    else
+      out += c;
+  }
 }
 
-std::string TSql::WrittenValue(std::size_t index) const {
+std::string TSql::QuoteName(const std::string& name) const {
+  std::string s;
+  AppendName(s, name);
+  return s;
+}
+
+void TSql::AppendName(std::string& out, const std::string& name) const {
+  if (FBracketNames) {
+    if (name.starts_with("[")) {
+      out += name;
+    } else {
+      out += '[';
+      out += name;
+      out += ']';
+    }
+  } else if (name.find_first_of(" -") != std::string::npos && !name.starts_with("\"")) {
+    out += '"';
+    out += name;
+    out += '"';
+  } else {
+    out += name;
+  }
+}
+
+void TSql::AppendValue(std::string& out, std::size_t index) const {
   const std::string& text = FValues[index];
-  if (!FQuoted[index] && !text.empty()) return text;
-  std::string literal(1, '\'');
-  literal += EscapeValue(text);
-  literal += '\'';
-  return literal;
+  if (!FQuoted[index] && !text.empty()) {
+    out += text;
+    return;
+  }
+  out += '\'';
+  AppendEscaped(out, text);
+  out += '\'';
 }
 
 std::string TSql::BuildUpdate(const std::string& prefix, const std::string& where) const {
   std::string s = prefix + " set ";
   for (std::size_t i = 0; i < FNames.size(); ++i) {
     if (i > 0) s += ", ";
-    s += QuoteName(FNames[i]) + "=" + WrittenValue(i);
+    AppendName(s, FNames[i]);
+    s += '=';
+    AppendValue(s, i);
   }
-  if (!where.empty()) s += " " + where;
+  if (!where.empty()) {
+    s += ' ';
+    s += where;
+  }
   return s;
 }
 
 std::string TSql::BuildInsert(const std::string& prefix, const std::string& valuesWord,
                               const std::string& suffix) const {
-  std::string names, values;
+  // One text, built in place: the names first, then the values after the values word.
+  std::size_t size = prefix.size() + valuesWord.size() + suffix.size() + 8;
+  for (std::size_t i = 0; i < FNames.size(); ++i) size += FNames[i].size() + FValues[i].size() + 8;
+  std::string s;
+  s.reserve(size);
+  s += prefix;
+  s += " (";
   for (std::size_t i = 0; i < FNames.size(); ++i) {
-    if (i > 0) {
-      names += ", ";
-      values += ", ";
-    }
-    names += QuoteName(FNames[i]);
-    values += WrittenValue(i);
+    if (i > 0) s += ", ";
+    AppendName(s, FNames[i]);
   }
-  return prefix + " (" + names + ") " + valuesWord + " (" + values + ")" + suffix;
+  s += ") ";
+  s += valuesWord;
+  s += " (";
+  for (std::size_t i = 0; i < FNames.size(); ++i) {
+    if (i > 0) s += ", ";
+    AppendValue(s, i);
+  }
+  s += ')';
+  s += suffix;
+  return s;
 }
 
 std::string SqlFloatText(double value) {

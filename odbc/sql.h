@@ -51,7 +51,10 @@ class TSql {
   bool FBracketNames = false;  // option: names in square brackets
 
  private:
-  std::string WrittenValue(std::size_t index) const;
+  // The escaped value, the name as written, the field's value as written, onto out.
+  void AppendEscaped(std::string& out, const std::string& value) const;
+  void AppendName(std::string& out, const std::string& name) const;
+  void AppendValue(std::string& out, std::size_t index) const;
 
   TDriverKind FKind;
   bool FAllowDuplicates = false;

@@ -46,8 +46,9 @@ void GetTableColumns(const std::string& table, TColumnList& columns, TODBCStatem
 void AddRecordFields(Data4 table, TSql& builder, const TColumnList& columns, const TMessagePump& pump) {
   std::string value;
   for (const std::string& name : columns) {
-    if (HasField(table, name)) {
-      const char type = f4type(d4field(table, name.c_str()));
+    // One look-up serves as the probe and gives the type.
+    if (Field4* field = d4field(table, name.c_str())) {
+      const char type = f4type(field);
       fetch(table, name, value);
       if (type == 'L')
         builder.AddField(name, value == "T" || value == "Y" ? "1" : "0", true);
