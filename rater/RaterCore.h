@@ -123,6 +123,8 @@ class TRaterCore {
   // the tag's order (natural order for an empty tag). 0, reporting nothing, when the file
   // does not exist or cannot be opened; the caller closes the table.
   static Data4 OpenTable(Code4 session, const std::string& path, const std::string& tag);
+  // The file OpenTable opens for path: ".dbf" added when the file name itself has no '.'.
+  static std::string TableFile(const std::string& path);
   // The text's whole-number value (see TryWholeNumber); 0 when it is not wholly one.
   static std::int32_t StrToIntZero(const std::string& text);
   // Deletes the target and moves the source there, unless both name the same file. Reports

@@ -55,9 +55,7 @@ bool TBidExport::TransactionEnded() {
 }
 
 bool TBidExport::Absent(const std::string& path) {
-  std::string file = path;
-  if (FileSys::BaseName(file).find('.') == std::string::npos) file += ".dbf";
-  if (!FileSys::Exists(file)) return true;
+  if (!FileSys::Exists(TRaterCore::TableFile(path))) return true;
   core_.Log->Flush(kReadError + path);
   return false;
 }
