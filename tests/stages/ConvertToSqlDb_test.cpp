@@ -259,7 +259,7 @@ TEST_F(ConvertToSqlDb, WithoutItsHeadTheBidIsNotConverted) {
 TEST_F(ConvertToSqlDb, AnErrorInTheMiddleRollsTheWholeBidBack) {
   bool raised = false;
   c.pump = [&] {
-    if (!raised && c.memo->Last() == "Convert to SQL - pb1001 15") {
+    if (!raised && ProgressPast(c.memo->Last(), kBid, 15)) {
       raised = true;
       throw std::runtime_error("a window handler failed");
     }
@@ -276,7 +276,7 @@ TEST_F(ConvertToSqlDb, AnErrorInTheMiddleRollsTheWholeBidBack) {
 TEST_F(ConvertToSqlDb, AConnectionKilledInTheMiddleCommitsNothing) {
   bool killed = false;
   c.pump = [&] {
-    if (!killed && c.memo->Last() == "Convert to SQL - pb1001 15") {
+    if (!killed && ProgressPast(c.memo->Last(), kBid, 15)) {
       killed = true;
       const Rows ids = QueryRows(*reader, "select id from information_schema.processlist where db='" + db.Name() +
                                               "' and id <> connection_id()");
@@ -287,8 +287,10 @@ TEST_F(ConvertToSqlDb, AConnectionKilledInTheMiddleCommitsNothing) {
   EXPECT_TRUE(killed);
   // The first statement on the dead link ends the export; a lost link is not tried again.
   const Lines& lines = c.memo->Lines();
-  EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
-            (Lines{"Convert to SQL - pb1001 15", "Connection to the database lost", "NOT Converted to SQL! - pb1001"}));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_TRUE(ProgressPast(lines.end()[-3], kBid, 15)) << lines.end()[-3];
+  EXPECT_EQ(Lines(lines.end() - 2, lines.end()),
+            (Lines{"Connection to the database lost", "NOT Converted to SQL! - pb1001"}));
   const std::string log = c.DayLog();
   EXPECT_NE(log.find(". State:  08S01"), std::string::npos) << log;
   EXPECT_EQ(log.find("Converting to SQL... - pb1001"), log.rfind("Converting to SQL... - pb1001"));

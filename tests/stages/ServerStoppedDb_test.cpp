@@ -7,6 +7,7 @@
 
 #include "odbc/ODBC.h"
 #include "rater/RaterCore.h"
+#include "testsupport/ExportDb.h"
 #include "testsupport/MariaDb.h"
 #include "testsupport/ProcessedBid.h"
 #include "testsupport/TempDir.h"
@@ -33,7 +34,7 @@ TEST(ServerStoppedDb, TheExportFailsWithoutCrashingAndStampsNothing) {
     c->AppendBidStatus("pb1001");
     bool stopped = false;
     c.pump = [&] {
-      if (!stopped && c.memo->Last() == "Convert to SQL - pb1001 15") {
+      if (!stopped && ProgressPast(c.memo->Last(), "pb1001", 15)) {
         stopped = true;
         EXPECT_EQ(RunProgram({scripts + "stop-mariadb", folder}), 0);
       }
@@ -41,6 +42,7 @@ TEST(ServerStoppedDb, TheExportFailsWithoutCrashingAndStampsNothing) {
     EXPECT_FALSE(c->ConvertToSql("pb1001"));
     EXPECT_TRUE(stopped);
     const auto& lines = c.memo->Lines();
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
               (std::vector<std::string>{"Connection to the database lost", "NOT Converted to SQL! - pb1001"}));
     EXPECT_EQ(c.BidStatusRows({"sql", "bid_link"}), (std::vector<std::vector<std::string>>{{"", ""}}));

@@ -16,6 +16,16 @@ namespace corvanta::test {
 using Rows = std::vector<std::vector<std::string>>;
 Rows QueryRows(TODBC& odbc, const std::string& sql);
 
+// True when line is the export's progress line of the bid at or past shipment row `row`
+// ("Convert to SQL - <bid> <n>", n >= row). Messages reach the window at most every 10 ms, so
+// a test that acts in the middle of an export cannot count on meeting one given line.
+inline bool ProgressPast(const std::string& line, const std::string& bid, int row) {
+  const std::string prefix = "Convert to SQL - " + bid + " ";
+  if (line.rfind(prefix, 0) != 0) return false;
+  const std::string n = line.substr(prefix.size());
+  return !n.empty() && n.find_first_not_of("0123456789") == std::string::npos && std::stoi(n) >= row;
+}
+
 // Loads db/BidServices.sql (the services of the sample catalogue) into the test's database.
 bool LoadBidServices(const TestDatabase& db);
 
