@@ -177,8 +177,14 @@ void TODBC::ListDataSources(bool namesWanted, std::vector<std::string>* list, st
 void TODBC::Disconnect() {
   for (TODBCStatement* statement : FStatements)
     if (statement) statement->Detach();
+  // Posted statements nobody has seen the results of are not committed.
+  const bool unseen = FUnseenPosts;
+  FUnseenPosts = false;
   if (!FConnected) return;
-  EndTransaction(true);
+  if (unseen)
+    dm.SQLEndTran(SQL_HANDLE_DBC, FConn, SQL_ROLLBACK);
+  else
+    EndTransaction(true);
   CheckError(dm.SQLDisconnect(FConn));
   CheckError(dm.SQLFreeHandle(SQL_HANDLE_DBC, FConn));
   FConn = nullptr;
@@ -188,39 +194,48 @@ void TODBC::Disconnect() {
 
 bool TODBC::EndTransaction(bool commit) {
   if (!FConnected) return true;
+  for (TODBCStatement* statement : FStatements)
+    if (statement) statement->DropPosted();
+  Settle();
+  const bool unseen = FUnseenPosts;
+  FUnseenPosts = false;
+  if (unseen && commit) {
+    dm.SQLEndTran(SQL_HANDLE_DBC, FConn, SQL_ROLLBACK);
+    return false;
+  }
   return SQLSucceeded(dm.SQLEndTran(SQL_HANDLE_DBC, FConn, commit ? SQL_COMMIT : SQL_ROLLBACK));
 }
 
-std::int32_t TODBC::RunServingWindow(TMyThread::Call call, const std::function<void()>& whileWaiting) {
+TMyThread* TODBC::Worker() {
+  if (FWorker) return FWorker.get();
   try {
-    if (!FWorker) FWorker = std::make_unique<TMyThread>();
+    // The worker wakes the window's wait only when the interface thread sleeps in it.
+    FWorker = std::make_unique<TMyThread>(FHooks.MessageWait.Wake);
   } catch (const std::system_error&) {
-    return SQL_ERROR;  // no worker could be made: nothing ran
+    return nullptr;  // no worker could be made: nothing runs
   }
+  return FWorker.get();
+}
+
+void TODBC::WaitServingWindow(std::uint64_t count, const std::function<void()>& whileWaiting) {
   TMyThread& worker = *FWorker;
   using Clock = std::chrono::steady_clock;
   const TMessageWait& wait = FHooks.MessageWait;
   if (wait) {
-    // The worker wakes the window's wait only when the interface thread sleeps in it.
-    worker.Start(std::move(call), [this] {
-      if (FInWindowWait.load()) FHooks.MessageWait.Wake();
-    });
-    // A statement sleeps on the worker's signal until its result or until the window is due
-    // (a pass through the event loop costs more than a local round trip); one that still runs
-    // then sleeps in the window's wait, which a message or the worker's result ends.
-    if (worker.WaitUntil(FLastMessages + kWindowInterval)) return worker.Result();
-    FInWindowWait.store(true);
-    while (worker.Result() == TMyThread::kPending) {
+    // A wait sleeps on the worker's signal until its calls are in or until the window is due
+    // (a pass through the event loop costs more than a local round trip); one that still
+    // waits then sleeps in the window's wait, which a message or the worker's wake-up ends.
+    if (worker.WaitUntil(count, FLastMessages + kWindowInterval)) return;
+    while (!worker.ArmWake(count)) {
       wait.Wait();
       FLastMessages = Clock::now();
-      if (whileWaiting && worker.Result() == TMyThread::kPending) whileWaiting();
+      if (whileWaiting && !worker.Reached(count)) whileWaiting();
     }
-    FInWindowWait.store(false);
-    return worker.Result();
+    worker.Disarm();
+    return;
   }
-  worker.Start(std::move(call));
   for (bool done = false;;) {
-    done = worker.WaitUntil(FLastMessages + kMessageInterval);
+    done = worker.WaitUntil(count, FLastMessages + kMessageInterval);
     // Served by the clock, not per call: fast statements in a row still let the window in
     // every interval, and pay for a message pass only that often.
     if (Clock::now() - FLastMessages >= kMessageInterval) {
@@ -230,7 +245,25 @@ std::int32_t TODBC::RunServingWindow(TMyThread::Call call, const std::function<v
     }
     if (done) break;
   }
-  return worker.Result();
+}
+
+void TODBC::Settle() {
+  if (!FWorker) return;
+  // What a held failure kept is given up: the call at hand needs the driver.
+  while (FWorker->Completed() < FWorker->Posted()) {
+    FWorker->Release();
+    WaitServingWindow(FWorker->Posted(), {});
+  }
+  FWorker->Release();
+}
+
+std::int32_t TODBC::RunServingWindow(TMyThread::Call call, const std::function<void()>& whileWaiting) {
+  TMyThread* worker = Worker();
+  if (!worker) return SQL_ERROR;
+  Settle();
+  const std::uint64_t ticket = worker->Post(std::move(call));
+  WaitServingWindow(ticket, whileWaiting);
+  return worker->Result();
 }
 
 void TODBC::Report(SQLRETURN rc, const char* caption, const std::function<bool(SQLSMALLINT, std::string&)>& text) {

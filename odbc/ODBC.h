@@ -21,7 +21,8 @@ class TODBCStatement;
 // handles, connects by data-source name or by connection string, reads the driver's
 // capabilities, ends transactions and keeps the registry of its open statements.
 // Results, never exceptions: every failure is a False, an empty text or a flag. Used on the
-// interface thread only, and never while one of its statements executes.
+// interface thread only; while statements posted to its worker run, the interface thread
+// makes no other driver call on it (every call that needs the driver waits for them first).
 class TODBC {
  public:
   // Loads the driver manager (library given for tests) and allocates an ODBC 3 environment;
@@ -47,6 +48,8 @@ class TODBC {
   // Releases the statements still registered, commits and disconnects.
   void Disconnect();
   // Commits (true) or rolls back (false); True when that succeeded or there is no connection.
+  // Posted statements whose results were not all taken (now, or when they were dropped) are
+  // dropped, and a commit asked for then rolls back and fails: nobody saw whether they ran.
   bool EndTransaction(bool commit);
 
   TDriverKind GetDriverKind() const { return FDriverKind; }
@@ -92,12 +95,19 @@ class TODBC {
  private:
   friend class TODBCStatement;
   void ReadCapabilities();
-  // Runs call on the connection's worker (made at the first call; SQL_ERROR without a call
-  // when none can be made) while the window is served: with the hooks' message wait, a call
-  // still running 10 ms after the last message pass sleeps in it until a message arrives or
-  // the worker ends it with its result; without, HandleMessages runs at least every
-  // kMessageInterval. whileWaiting follows each message pass made while the call still
-  // runs. The call's return code.
+  // The connection's worker, made at the first call; nullptr when none can be made.
+  TMyThread* Worker();
+  // Serves the window until the worker has completed `count` calls or holds at a failure:
+  // with the hooks' message wait, a wait still unmet 10 ms after the last message pass
+  // sleeps in it until a message arrives or the worker wakes it; without, HandleMessages
+  // runs at least every kMessageInterval. whileWaiting follows each message pass made while
+  // the wait is still unmet.
+  void WaitServingWindow(std::uint64_t count, const std::function<void()>& whileWaiting);
+  // Waits until every call posted so far has run, letting a held worker go on: the
+  // interface thread may use the driver then.
+  void Settle();
+  // Runs call on the worker once it has run what was posted before (SQL_ERROR without a call
+  // when no worker can be made) while the window is served; the call's return code.
   std::int32_t RunServingWindow(TMyThread::Call call, const std::function<void()>& whileWaiting);
   // Reports the diagnostics that text gives from record 1 on (to FLog, else the error hook
   // with the caption) when FReportErrors is on and rc is a failure.
@@ -105,8 +115,8 @@ class TODBC {
 
   TODBCHooks FHooks;
   std::chrono::steady_clock::time_point FLastMessages{};  // the last message pass
-  std::atomic<bool> FInWindowWait{false};  // the interface thread sleeps in the hooks' message wait
   std::unique_ptr<TMyThread> FWorker;     // runs the connect and every statement's execution
+  bool FUnseenPosts = false;  // posted results were dropped untaken since the transaction began
 
   void* FLibrary = nullptr;  // this object's own load of the driver manager
   SQLHENV FEnv = nullptr;

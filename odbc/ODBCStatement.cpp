@@ -118,6 +118,8 @@ void TODBCStatement::CloseCursor() {
 }
 
 void TODBCStatement::FreeHandle() {
+  // The worker's calls use the handle.
+  DropPosted();
   if (!FAllocated) return;
   CheckError(dm.SQLCancel(FStmt));
   CloseCursor();
@@ -127,6 +129,8 @@ void TODBCStatement::FreeHandle() {
 }
 
 bool TODBCStatement::DoSQL(const std::string& sql, bool forceFetch, bool prepared) {
+  FFailureTaken = false;
+  if (FODBC) FODBC->Settle();
   if (FAllocated) {
     if (!prepared) dm.SQLFreeStmt(FStmt, SQL_UNBIND);
     CheckError(dm.SQLFreeStmt(FStmt, SQL_CLOSE));
@@ -203,6 +207,7 @@ bool TODBCStatement::dbSkip(TFetchDirection direction, std::int32_t offset) {
   if (known && direction != fdNext)
     valid = kScrolls[direction].absolute ? FCanAbsolute : FCanRelative;
 
+  if (FODBC) FODBC->Settle();
   const std::uint32_t start = GetTickCount();
   SQLRETURN rc = SQL_ERROR;
   if (FAllocated) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,29 @@ class TODBCStatement {
   // fetched, for SELECT ... INTO, for any other verb that ran, and for an INSERT, DELETE or
   // UPDATE that touched no row; False otherwise. The diagnostics stay for GetErrorText.
   bool DoSQL(const std::string& sql, bool forceFetch = false, bool prepared = false);
+  // Posted execution: statements that return no rows go to the connection's worker ahead of
+  // their results, so the interface thread builds the next while the driver runs the last.
+  // Results come back in the order posted. A posted statement that fails holds the worker
+  // before the next, so its diagnostics stay for GetErrorText (and TransactionLoss is set)
+  // until the next call on this statement or its connection. Only one statement of a
+  // connection posts at a time; every other call that needs the driver first waits for what
+  // was posted, giving up what a held failure kept.
+  static constexpr std::size_t kPostDepth = 64;
+  // Hands an INSERT, UPDATE or DELETE to the worker and returns at once; any other verb runs
+  // here, as DoSQL runs it. False (nothing done) when kPostDepth results wait to be taken.
+  bool Post(const std::string& sql);
+  std::size_t PostedCount() const { return static_cast<std::size_t>(FPostTail - FPostHead); }
+  // How many of the oldest posted results are in: TakePosted does not wait for those.
+  std::size_t PostedReady() const;
+  // Serves the window until the oldest `count` posted results are in or one of them failed.
+  void WaitPosted(std::size_t count);
+  // The oldest posted result, waited for when it is not in: True as DoSQL would have
+  // returned. sql gets its text.
+  bool TakePosted(std::string& sql);
+  // Drops the posted statements not yet begun (they never run), waits for the one running
+  // and forgets their results.
+  void DropPosted();
+
   // Moves the cursor; True when a row was fetched. A direction the cursor cannot do fails
   // without a driver call, except on a forward-only cursor, where every direction is next.
   bool dbSkip(TFetchDirection direction, std::int32_t offset = 1);
@@ -121,8 +145,24 @@ class TODBCStatement {
   // Reads the diagnostics of a failed call for TransactionLoss (and the connection's lost flag).
   void NoteFailure();
 
+  // One posted statement: its text, and what the worker's call left.
+  struct TPostedCall {
+    std::string sql;
+    SQLHSTMT handle = nullptr;
+    std::uint64_t ticket = 0;  // the worker's; 0: done here
+    std::int32_t rc = SQL_ERROR;
+    bool timed = false;
+    std::uint32_t elapsed = 0;  // ms, when timed
+  };
+  // Lets a worker held by a failure taken already go on.
+  void ReleaseTakenFailure();
+
   TODBC* FODBC;
   SQLHSTMT FStmt = nullptr;
+  std::array<TPostedCall, kPostDepth> FPostRing;
+  std::uint64_t FPostHead = 0;  // the oldest untaken
+  std::uint64_t FPostTail = 0;  // the next to post
+  bool FFailureTaken = false;   // the last result taken failed and holds the worker
   bool FAllocated = false;
   TColInfoList FColumns;
   bool FBindColumns = false;

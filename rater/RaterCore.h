@@ -211,6 +211,8 @@ class TRaterCore {
   // Runs sql on the statement; when it fails, logs the text and every diagnostic. The
   // statement's result.
   bool ExecSqlLogged(class TODBCStatement& statement, const std::string& sql);
+  // Logs the text of a statement that failed and every diagnostic it left.
+  void LogFailedSql(class TODBCStatement& statement, const std::string& sql);
   // Adds the BidShipZones rows (link, zone, type) of the zones of each marginal service
   // among the link's BidResults, and for a bid not limited to multi-piece the zones of its
   // "multi" services again as "Single". The look-up statement's cursor stays open over the

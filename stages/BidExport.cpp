@@ -174,30 +174,66 @@ bool TBidExport::WriteShipments() {
   }
   columns_.clear();
   const bool hasAutoGen = d4fieldNumber(tail.get(), bt::tail::auto_gen) > 0;
-  int row = 0, failures = 0;
+  failures_ = 0;
+  int row = 0;
   int rc = d4top(tail.get());
   for (; rc == kDbOk; rc = d4skip(tail.get(), 1)) {
     ++row;
     if (row % kProgressEvery == 1) {
-      core_.Memo().ReplaceLast(Format("Convert to SQL - %s %d", bid_, row));
-      core_.HandleMessages();
+      // Shown once the inserts before the row have run, as if each ran at once.
+      pending_.push_back({row, false});
+      if (!TakeShipments(0)) return false;
     }
     // Generated rows the rating stage could not place stay local.
     const bool autoGen = hasAutoGen && tfetch(tail.get(), bt::tail::auto_gen);
     if (autoGen && ifetch(tail.get(), bt::tail::zone) == 0) continue;
     const std::string text = DBFtoSQL(tail.get(), db::BidShipments, link_, columns_, builder_, lookup_, false, pump_);
-    if (core_.ExecSqlLogged(writer_, text)) {
-      failures = 0;
-    } else if (TransactionEnded()) {
-      return false;
-    } else if (++failures >= kFailuresInARow) {
-      core_.WriteStatus("", "Too many Errors Adding to BidShipments, aborting bid", false);
-      return false;
-    } else {
-      core_.WriteStatus("", Format("Error Adding to BidShipments %d", row), false);
-    }
+    if (!PostShipment(text, row)) return false;
   }
+  // Every insert's result is looked at before anything else reaches the database.
+  if (!TakeShipments(writer_.PostedCount())) return false;
   return ReadWhole(path, rc);
+}
+
+bool TBidExport::PostShipment(const std::string& text, int row) {
+  // With the worker's queue full, sleep until half of it has run: one wake-up for many rows.
+  if (writer_.PostedCount() >= TODBCStatement::kPostDepth) writer_.WaitPosted(TODBCStatement::kPostDepth / 2);
+  if (!TakeShipments(writer_.PostedReady())) return false;
+  writer_.Post(text);
+  pending_.push_back({row, true});
+  return true;
+}
+
+bool TBidExport::TakeShipments(std::size_t count) {
+  while (!pending_.empty()) {
+    const TPendingRow next = pending_.front();
+    if (!next.insert) {
+      pending_.pop_front();
+      core_.Memo().ReplaceLast(Format("Convert to SQL - %s %d", bid_, next.row));
+      core_.HandleMessages();
+      continue;
+    }
+    if (count == 0) break;
+    --count;
+    pending_.pop_front();
+    if (writer_.TakePosted(takenText_)) {
+      failures_ = 0;
+      continue;
+    }
+    core_.LogFailedSql(writer_, takenText_);
+    if (!TransactionEnded()) {
+      if (++failures_ < kFailuresInARow) {
+        core_.WriteStatus("", Format("Error Adding to BidShipments %d", next.row), false);
+        continue;
+      }
+      core_.WriteStatus("", "Too many Errors Adding to BidShipments, aborting bid", false);
+    }
+    // The inserts behind it never reach the database.
+    writer_.DropPosted();
+    pending_.clear();
+    return false;
+  }
+  return true;
 }
 
 bool TBidExport::WriteZoneTotals() {

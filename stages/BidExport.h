@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <string>
 
 #include "odbc/ODBCStatement.h"
@@ -32,6 +33,14 @@ class TBidExport {
   bool WriteVolumes(Data4 head);
   bool WriteCubes(Data4 head);
   bool WriteShipments();
+  // Hands a shipment's insert to the writer ahead of its result, taking the results that
+  // are in; false when one of them ends the shipments.
+  bool PostShipment(const std::string& text, int row);
+  // Goes through the pending rows in order: shows each progress line whose earlier inserts
+  // have been taken, and takes the results of the next count inserts (waiting for them),
+  // each as its insert run at once would have been. False at the failure that ends the
+  // shipments, with the inserts behind it dropped.
+  bool TakeShipments(std::size_t count);
   bool WriteZoneTotals();
   bool WriteResults();
   // True when a statement ended the transaction: everything after it would land in a new one.
@@ -62,6 +71,14 @@ class TBidExport {
   TColumnList columns_;
   TSql builder_{dkOracle};
   bool lossReported_ = false;
+  // A Tail row's progress line or posted insert, in the order the rows were read.
+  struct TPendingRow {
+    int row;
+    bool insert;
+  };
+  std::deque<TPendingRow> pending_;
+  int failures_ = 0;            // failed inserts in a row
+  std::string takenText_;      // the text of the insert whose result was taken last
 };
 
 }  // namespace corvanta

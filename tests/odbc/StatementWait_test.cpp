@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <chrono>
+#include <tuple>
 
 #include "odbc/ODBCStatement.h"
 #include "rater/ProcessMessages.h"
@@ -39,13 +40,14 @@ struct Spent {
   milliseconds thread{}, process{};
 };
 
-// Runs the statement and measures what it took.
-Spent Measure(TODBCStatement& statement, const std::string& sql) {
+// Runs the statement (posted ahead of its result, or at once) and measures what it took.
+Spent Measure(TODBCStatement& statement, const std::string& sql, bool posted = false) {
   Spent s;
   const auto wall = Clock::now();
   const auto thread = ThreadCpu();
   const auto process = ProcessCpu();
-  s.result = statement.DoSQL(sql);
+  std::string text;
+  s.result = posted ? statement.Post(sql) && statement.TakePosted(text) : statement.DoSQL(sql);
   s.process = ProcessCpu() - process;
   s.thread = ThreadCpu() - thread;
   s.wall = Clock::now() - wall;
@@ -70,9 +72,13 @@ class WaitTest : public ::testing::Test {
   std::unique_ptr<TODBC> odbc;
 };
 
-class StatementWait : public WaitTest, public ::testing::WithParamInterface<bool> {
+// In the window or without one; a statement run at once or posted.
+class StatementWait : public WaitTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
  protected:
-  void SetUp() override { Open(GetParam()); }
+  void SetUp() override {
+    Open(std::get<0>(GetParam()));
+    ASSERT_TRUE(db.Admin("create table slow (a integer); insert into slow values (1)"));
+  }
 };
 
 }  // namespace
@@ -81,7 +87,7 @@ class StatementWait : public WaitTest, public ::testing::WithParamInterface<bool
 // spun or polled would spend tens of milliseconds of it), and with a window every timer and
 // posted message that arrives meanwhile is handled while the statement still runs.
 TEST_P(StatementWait, ALongStatementSleepsAndTheWindowIsServed) {
-  const bool window = GetParam();
+  const auto [window, posted] = GetParam();
   TODBCStatement statement(*odbc, false, false);
   ASSERT_TRUE(statement.DoSQL("select 1 from dual"));
 
@@ -97,7 +103,8 @@ TEST_P(StatementWait, ALongStatementSleepsAndTheWindowIsServed) {
     closedAfter = Clock::now() - start;
   });
 
-  const Spent s = Measure(statement, "select sleep(1) from dual");
+  const Spent s =
+      posted ? Measure(statement, "update slow set a = sleep(1)", true) : Measure(statement, "select sleep(1) from dual");
   ticker.stop();
   EXPECT_TRUE(s.result);
   EXPECT_GE(s.wall, milliseconds(950));
@@ -127,5 +134,8 @@ TEST_F(WaitTest, AHandlerCancelsTheRunningStatement) {
   EXPECT_EQ(statement.FieldAsString("1"), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowOrNone, StatementWait, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "InTheWindow" : "WithoutWindow"; });
+INSTANTIATE_TEST_SUITE_P(WindowOrNone, StatementWait, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "InTheWindow" : "WithoutWindow") +
+                                  (std::get<1>(info.param) ? "Posted" : "AtOnce");
+                         });
