@@ -5,7 +5,8 @@
 // rounds by default. The closing lines give each median per row and its ratio to the plain
 // loop's, and last the figure to go by: paired rounds (blocks of 500 rows each way, back to
 // back, in alternating order), the median of their ratios of wall time and of processor
-// time of the whole process (all threads), with the 10th to 90th percentile.
+// time of the whole process (all threads), with the 10th to 90th percentile, for DoSQL and
+// for the statements posted ahead of their results, as the export sends its shipments.
 //
 //   bench/odbc_bench            starts a private server of its own (scripts/start-mariadb)
 //   ODBCINI=... bench/odbc_bench  uses the server whose odbc.ini ODBCINI names
@@ -107,8 +108,9 @@ double ProcessCpu() {
   return s(u.ru_utime) + s(u.ru_stime);
 }
 
-// The ratios of every paired round of the run: wall time and processor time, DoSQL over plain.
-std::vector<double> gPairedWall, gPairedCpu;
+// The ratios of every paired round of the run, wall time and processor time over the plain
+// loop's: [0] DoSQL, [1] posted ahead of the results as the export posts its shipments.
+std::vector<double> gPairedWall[2], gPairedCpu[2];
 
 void BM_DoSQLInserts(benchmark::State& state) {
   const auto& texts = InsertTexts();
@@ -148,10 +150,12 @@ void BM_PlainODBCInserts(benchmark::State& state) {
 }
 
 // Paired rounds on one connection: a block of rows through the plain loop and the next block
-// through DoSQL with the program's hooks, in alternating order, so that both meet the same
-// load of the machine; "ratio" and "cpu_ratio" are the medians of the rounds' ratios.
+// through DoSQL (posted 0) or posted ahead of their results (posted 1) with the program's
+// hooks, in alternating order, so that both meet the same load of the machine; "ratio" and
+// "cpu_ratio" are the medians of the rounds' ratios.
 void BM_PairedRounds(benchmark::State& state) {
   constexpr std::size_t kBlock = 500;
+  const bool posted = state.range(0) != 0;
   const auto& texts = InsertTexts();
   auto odbc = Database().Connect(ProgramHooks());
   auto& dm = ODBCEntryPoints;
@@ -178,8 +182,21 @@ void BM_PairedRounds(benchmark::State& state) {
     auto threaded = [&](std::size_t from) {
       const auto start = Clock::now();
       const double cpu = ProcessCpu();
-      for (std::size_t i = from; i < from + kBlock; ++i)
-        if (!writer.DoSQL(texts[i])) state.SkipWithError("an insert failed");
+      if (posted) {
+        std::string text;
+        // As the export does: with the queue full, wait for half of it, take what is in.
+        for (std::size_t i = from; i < from + kBlock; ++i) {
+          if (writer.PostedCount() >= TODBCStatement::kPostDepth) writer.WaitPosted(TODBCStatement::kPostDepth / 2);
+          for (std::size_t ready = writer.PostedReady(); ready > 0; --ready)
+            if (!writer.TakePosted(text)) state.SkipWithError("an insert failed");
+          writer.Post(texts[i]);
+        }
+        while (writer.PostedCount() > 0)
+          if (!writer.TakePosted(text)) state.SkipWithError("an insert failed");
+      } else {
+        for (std::size_t i = from; i < from + kBlock; ++i)
+          if (!writer.DoSQL(texts[i])) state.SkipWithError("an insert failed");
+      }
       return Spent{std::chrono::duration<double>(Clock::now() - start).count(), ProcessCpu() - cpu};
     };
     for (std::size_t from = 0, round = 0; from + 2 * kBlock <= texts.size(); from += 2 * kBlock, ++round) {
@@ -192,10 +209,10 @@ void BM_PairedRounds(benchmark::State& state) {
         a = plain(from + kBlock);
       }
       ratios.push_back(b.wall / a.wall);
-      gPairedWall.push_back(ratios.back());
+      gPairedWall[posted].push_back(ratios.back());
       if (a.cpu > 0) {
         cpuRatios.push_back(b.cpu / a.cpu);
-        gPairedCpu.push_back(cpuRatios.back());
+        gPairedCpu[posted].push_back(cpuRatios.back());
       }
     }
     if (!odbc->EndTransaction(true)) state.SkipWithError("commit failed");
@@ -230,15 +247,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, perRow] : medians_)
       std::printf("%-45s %7.1f us per row  %.3f x the plain loop\n", name.c_str(), perRow * 1e6,
                   plain > 0 ? perRow / plain : 0.0);
-    auto line = [](const char* what, std::vector<double> v) {
+    auto line = [](const char* how, const char* what, std::vector<double> v) {
       if (v.empty()) return;
       std::sort(v.begin(), v.end());
       auto at = [&](double q) { return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)]; };
-      std::printf("paired rounds, DoSQL with the program's hooks / plain loop, %-10s %.3f x (p10 %.3f, p90 %.3f, %zu rounds)\n",
-                  what, at(0.5), at(0.1), at(0.9), v.size());
+      std::printf("paired rounds, %s with the program's hooks / plain loop, %-10s %.3f x (p10 %.3f, p90 %.3f, %zu rounds)\n",
+                  how, what, at(0.5), at(0.1), at(0.9), v.size());
     };
-    line("wall time:", gPairedWall);
-    line("CPU:", gPairedCpu);
+    const char* const hows[] = {"DoSQL", "posted"};
+    for (int i = 0; i < 2; ++i) {
+      line(hows[i], "wall time:", gPairedWall[i]);
+      line(hows[i], "CPU:", gPairedCpu[i]);
+    }
   }
 
  private:
@@ -259,7 +279,7 @@ BENCHMARK(BM_DoSQLInserts)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();
-BENCHMARK(BM_PairedRounds)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_PairedRounds)->ArgName("posted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 int main(int argc, char** argv) {
   // The program's hook runs in the program's kind of application; no window is shown.
