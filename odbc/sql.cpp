@@ -116,7 +116,8 @@ void TSql::AppendName(std::string& out, const std::string& name) const {
       out += name;
       out += ']';
     }
-  } else if (name.find_first_of(" -") != std::string::npos && !name.starts_with("\"")) {
+  } else if (std::any_of(name.begin(), name.end(), [](char c) { return c == ' ' || c == '-'; }) &&
+             !name.starts_with("\"")) {
     out += '"';
     out += name;
     out += '"';
