@@ -185,5 +185,41 @@ TEST_F(ExportTransactionDb, ALockWaitThatTimesOutNeverCommitsAPartialReExport) {
   EXPECT_EQ(c.BidStatusRows({"sql"}), (Rows{{kStamp}})) << "the first export's stamp";
 }
 
+// The shipments go to the server ahead of their results. One whose lock wait times out ends
+// the attempt there, like any statement that ends the transaction: the inserts behind it never
+// run, and the next attempt makes the bid afresh.
+TEST_F(ExportTransactionDb, AShipmentInsertWhoseLockWaitTimesOutMakesTheExportAgain) {
+  // The second writer's read of an empty link's shipments for update locks the gap that the
+  // first attempt's inserts would go into.
+  TODBCStatement s(*other, false, false);
+  ASSERT_TRUE(s.DoSQL("select count(*) from BidShipments where bid_link='BID0000000001' for update"));
+  TempDir dir;
+  const std::string source = db.Name() + "w";
+  WriteFile(dir / "odbc.ini", db.server().DataSourceIni(source, db.Name()) +
+                                  "INITSTMT = SET SESSION innodb_lock_wait_timeout = 1\n");
+  const std::string previous = std::getenv("ODBCINI");
+  ::setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
+  WriteFile(c.folder / "RAZERUZ.ini", "[ODBC Parameters]\r\nDNS Name=" + source + "\r\nUser Name=" + db.User() +
+                                          "\r\nPassword=" + db.Password() + "\r\n");
+  // Once the first attempt has given up, the second writer lets go.
+  c.pump = [this] {
+    if (MemoHas("Transaction rolled back by the database")) other->EndTransaction(false);
+  };
+  EXPECT_TRUE(c->ConvertToSql(kBid));
+  c.pump = nullptr;
+  ::setenv("ODBCINI", previous.c_str(), 1);
+
+  EXPECT_NE(c.DayLog().find("Lock wait timeout exceeded; try restarting transaction. State:  HY000"),
+            std::string::npos);
+  EXPECT_EQ(LogCount("Converting to SQL... - pb1001"), 2) << "two attempts";
+  EXPECT_EQ(c.DayLog().find("Error Adding to BidShipments"), std::string::npos);
+  EXPECT_EQ(MemoCount("Transaction rolled back by the database"), 1);
+  ExpectNoRowWithoutHeader();
+  EXPECT_EQ(QueryRows(*reader, "select bid_link from BidHeader"), (Rows{{"BID0000000002"}}));
+  EXPECT_EQ(Count("BidShipments"), kExported);
+  EXPECT_EQ(Count("BidShipments where bid_link='BID0000000002'"), kExported);
+  EXPECT_EQ(c.BidStatusRows({"sql", "bid_link"}), (Rows{{kStamp, "BID0000000002"}}));
+}
+
 }  // namespace
 }  // namespace corvanta::test
