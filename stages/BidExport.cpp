@@ -199,7 +199,9 @@ bool TBidExport::PostShipment(const std::string& text, int row) {
   // With the worker's queue full, sleep until half of it has run: one wake-up for many rows.
   if (writer_.PostedCount() >= TODBCStatement::kPostDepth) writer_.WaitPosted(TODBCStatement::kPostDepth / 2);
   if (!TakeShipments(writer_.PostedReady())) return false;
-  writer_.Post(text);
+  // (A queue still full gives up its oldest result first.)
+  while (!writer_.Post(text))
+    if (!TakeShipments(1)) return false;
   pending_.push_back({row, true});
   return true;
 }
