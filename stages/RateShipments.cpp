@@ -147,7 +147,7 @@ bool TRating::Run() {
   int rc = d4top(tail.get());
   for (; rc == kDbOk; rc = d4skip(tail.get(), 1)) {
     if (++counter % kProgressEvery == 1) {
-      core_.Memo().ReplaceLast(Format(kProgress, bid_, counter));
+      core_.Memo().ShowProgress(Format(kProgress, bid_, counter));
       core_.HandleMessages();
     }
     RateRow(fields);
