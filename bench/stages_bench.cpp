@@ -3,21 +3,23 @@
 // engine), on the core with the stand-in rating engine and the real file system.
 // Expansion counts received rows per second, rating every row of the expanded Tail. The core
 // has the program's message hook (Qt's event processing, offscreen), which it runs at most
-// every 10 ms as in the program.
+// every 10 ms as in the program, and the program's status memo: a hidden text widget set up
+// as the window's, which the progress lines go to.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "rater/MemoLines.h"
 #include "rater/ProcessMessages.h"
 #include "rater/RaterCore.h"
 #include "stages/BidTables.h"
 #include "support/FileSys.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
-#include "testsupport/RecordingMemo.h"
 #include "testsupport/ScriptedDialogs.h"
 #include "testsupport/TempProgramFolder.h"
 #include "tools/SampleBid.h"
@@ -39,7 +41,12 @@ struct Bench {
     TCoreSeams seams;
     seams.ProgramFolder = folder.path();
     seams.Dialogs = std::make_shared<test::ScriptedDialogs>();
-    seams.Memo = std::make_shared<test::RecordingMemo>();
+    // As the window sets up its memo (it starts hidden).
+    memo.setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo.setUndoRedoEnabled(false);
+    memo.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    seams.Memo = std::make_shared<TMemoLines>(&memo);
     seams.MessagePump = &ProcessMessages;
     core = std::make_unique<TRaterCore>(std::move(seams));
     core->SetCostModelDefaults();
@@ -87,6 +94,7 @@ struct Bench {
   std::string Expanded(int rows) const { return folder / ("x" + std::to_string(rows) + "/"); }
 
   test::TempProgramFolder folder;
+  QPlainTextEdit memo;
   std::unique_ptr<TRaterCore> core;
 };
 

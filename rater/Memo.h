@@ -16,6 +16,9 @@ class TMemo {
   virtual std::string Last() const = 0;
   // Replaces the last line's text; adds the line when the memo holds none.
   virtual void ReplaceLast(const std::string& line) = 0;
+  // ReplaceLast for a progress line that follows itself many times a second: a memo that
+  // shows its lines may show only the latest one each time it is drawn.
+  virtual void ShowProgress(const std::string& line) { ReplaceLast(line); }
   // Deletes the first line; nothing when the memo holds none.
   virtual void DeleteFirst() = 0;
 };

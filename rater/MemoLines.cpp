@@ -1,6 +1,7 @@
 #include "rater/MemoLines.h"
 
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -8,6 +9,43 @@
 #include "rater/Cp1252.h"
 
 namespace corvanta {
+namespace {
+
+constexpr auto kProgressEvery = std::chrono::milliseconds(10);
+
+}  // namespace
+
+TMemoLines::TMemoLines(QPlainTextEdit* memo) : memo_(memo), waitTimer_(std::make_unique<QTimer>()) {
+  waitTimer_->setSingleShot(true);
+  waitTimer_->setInterval(0);
+  // With the widget as context: a memo whose window is gone takes no waiting line.
+  QObject::connect(waitTimer_.get(), &QTimer::timeout, memo_, [this] { ShowWaiting(); });
+}
+
+TMemoLines::~TMemoLines() = default;
+
+void TMemoLines::ShowWaiting() {
+  if (!waiting_) return;
+  waiting_ = false;
+  Replace(waitingLine_);
+  lastShown_ = std::chrono::steady_clock::now();
+}
+
+void TMemoLines::ShowProgress(const std::string& line) {
+  const auto now = std::chrono::steady_clock::now();
+  // A line that waits replaces one the widget holds, so Count() is the widget's.
+  if (now - lastShown_ >= kProgressEvery || Count() == 0) {
+    waiting_ = false;
+    Replace(line);
+    lastShown_ = now;
+    return;
+  }
+  waitingLine_ = line;
+  if (!waiting_) {
+    waiting_ = true;
+    waitTimer_->start();
+  }
+}
 
 int TMemoLines::Count() const {
   const QTextDocument* doc = memo_->document();
@@ -17,6 +55,7 @@ int TMemoLines::Count() const {
 }
 
 void TMemoLines::Add(const std::string& line) {
+  ShowWaiting();
   QTextCursor c(memo_->document());
   c.movePosition(QTextCursor::End);
   // Text typed after the last line break is a line of its own; the new one goes below it.
@@ -27,11 +66,17 @@ void TMemoLines::Add(const std::string& line) {
 }
 
 std::string TMemoLines::Last() const {
+  if (waiting_) return waitingLine_;
   const int n = Count();
   return n == 0 ? std::string() : ToCp1252(memo_->document()->findBlockByNumber(n - 1).text());
 }
 
 void TMemoLines::ReplaceLast(const std::string& line) {
+  waiting_ = false;  // replaced anyway
+  Replace(line);
+}
+
+void TMemoLines::Replace(const std::string& line) {
   const int n = Count();
   if (n == 0) {
     Add(line);
@@ -50,6 +95,7 @@ void TMemoLines::ReplaceLast(const std::string& line) {
 }
 
 void TMemoLines::Delete(int index) {
+  ShowWaiting();
   if (index < 0 || index >= Count()) return;
   QTextDocument* doc = memo_->document();
   QTextCursor c(doc->findBlockByNumber(index));

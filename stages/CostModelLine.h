@@ -49,7 +49,7 @@ std::string CostServiceGroup(std::int32_t svcCode);
 std::string ZeroPadded(const std::string& value, std::size_t width);
 
 // Appends the fields of one row's input line to `line` (empty at the call) in ascending
-// field order, by InsertLineField.
+// field order, in one pass: the line InsertLineField would make of them.
 void BuildCostLine(std::string& line, const TCostLineOrigin& origin, const TCostLineRow& row);
 
 // The command file's one line (without its CR LF): 27 fields naming the input file

@@ -33,10 +33,19 @@ constexpr int kRemovalMessageEvery = 9;
 // Services of these words are never generated.
 constexpr const char* kExcludedWords[] = {"single", "economy"};
 
-// One field of the Tail being copied: its name and handle.
+// One field of the Tail being copied: its handle (its raw value) and its store.
 struct TTailField {
-  std::string name;
   Field4* field;
+  TField store;
+};
+
+// The fields every copy sets after its copied values, looked up once.
+struct TCopyFields {
+  explicit TCopyFields(Data4 tail)
+      : svcLevel(tail, tail::svc_level), svcCode(tail, tail::svc_code), svcDesc(tail, tail::svc_desc),
+        letter(tail, tail::letter), totPcs(tail, tail::tot_pcs), totWgt(tail, tail::tot_wgt),
+        autoGen(tail, tail::auto_gen) {}
+  TField svcLevel, svcCode, svcDesc, letter, totPcs, totWgt, autoGen;
 };
 
 // The expansion of one bid, step by step; Run gives whether the bid was expanded.
@@ -59,8 +68,8 @@ class TExpansion {
   bool ScanServices(Data4 services, Data4 view);
   bool GenerateRows(Data4 tail, std::int32_t received);
   void RemoveCopies(std::int32_t received);
-  bool CopyRow(Data4 tail, const std::vector<TTailField>& fields, const std::vector<std::string>& values,
-               const TGeneratedRow& row);
+  bool CopyRow(Data4 tail, const std::vector<TTailField>& fields, const TCopyFields& set,
+               const std::vector<std::string>& values, const TGeneratedRow& row);
   void LogFailure(const std::string& what, const std::string& path) {
     if (core_.Log) core_.Log->Flush(what + path);
   }
@@ -202,8 +211,11 @@ bool TExpansion::GenerateRows(Data4 tail, std::int32_t received) {
   std::vector<TTailField> fields;
   {
     std::unique_ptr<Field4Info, void (*)(void*)> info(d4fieldInfo(tail), CodeBaseFree);
-    for (Field4Info* f = info.get(); f && f->name; ++f) fields.push_back({f->name, d4field(tail, f->name)});
+    for (Field4Info* f = info.get(); f && f->name; ++f) fields.push_back({d4field(tail, f->name), TField(tail, f->name)});
   }
+  const TCopyFields set(tail);
+  const TField autoGen(tail, tail::auto_gen), totPcs(tail, tail::tot_pcs), svcCode(tail, tail::svc_code),
+      svcDesc(tail, tail::svc_desc);
   std::vector<std::string> values(fields.size());
   std::vector<TGeneratedRow> rows;
 
@@ -213,15 +225,15 @@ bool TExpansion::GenerateRows(Data4 tail, std::int32_t received) {
   for (; rc == kDbOk && d4recNo(tail) <= received; rc = d4skip(tail, 1)) {
     int m = 0;
     int l = 0;
-    const int kind = tfetch(tail, tail::auto_gen) ? kSlotNone : TRaterCore::GetServiceSlot(tail, m, l);
+    const int kind = tfetch(autoGen) ? kSlotNone : TRaterCore::GetServiceSlot(tail, m, l);
     if (kind != kSlotNone) {
       const TSourceRow source{m,
                               l,
                               kind,
                               multiOnly_,
-                              static_cast<int>(ifetch(tail, tail::tot_pcs)),
-                              static_cast<int>(ifetch(tail, tail::svc_code)),
-                              FieldText(tail, tail::svc_desc)};
+                              static_cast<int>(ifetch(totPcs)),
+                              static_cast<int>(ifetch(svcCode)),
+                              FieldText(svcDesc)};
       if (IsExpandedSource(tables_, source)) {
         // The source row's raw values, read once for all its copies. A value that cannot be
         // read (a damaged memo) stops the stage rather than become an empty copy, and the
@@ -234,7 +246,7 @@ bool TExpansion::GenerateRows(Data4 tail, std::int32_t received) {
         if (code4errorCode(core_.DbfSession, 0) != 0) return false;
         WalkLevels(tables_, source, rows);
         for (const TGeneratedRow& row : rows)
-          if (!CopyRow(tail, fields, values, row)) return false;
+          if (!CopyRow(tail, fields, set, values, row)) return false;
       }
     }
     core_.HandleMessages();
@@ -261,20 +273,20 @@ void TExpansion::RemoveCopies(std::int32_t received) {
 // Appends one generated row and goes back to the source row. A copy that cannot be
 // appended, like a failed return to the source row, stops the stage: a bid with some of
 // its copies is not the bid.
-bool TExpansion::CopyRow(Data4 tail, const std::vector<TTailField>& fields, const std::vector<std::string>& values,
-                         const TGeneratedRow& row) {
+bool TExpansion::CopyRow(Data4 tail, const std::vector<TTailField>& fields, const TCopyFields& set,
+                         const std::vector<std::string>& values, const TGeneratedRow& row) {
   const std::int32_t source = d4recNo(tail);
   if (d4appendBlank(tail) != kDbOk) return false;
-  for (std::size_t i = 0; i < fields.size(); ++i) replace(tail, fields[i].name, values[i]);
-  ireplace(tail, tail::svc_level, row.level);
-  ireplace(tail, tail::svc_code, row.code);
-  replace(tail, tail::svc_desc, row.desc);
-  treplace(tail, tail::letter, row.letter);
+  for (std::size_t i = 0; i < fields.size(); ++i) replace(fields[i].store, values[i]);
+  ireplace(set.svcLevel, row.level);
+  ireplace(set.svcCode, row.code);
+  replace(set.svcDesc, row.desc);
+  treplace(set.letter, row.letter);
   if (row.switched) {
-    ireplace(tail, tail::tot_pcs, 1);
-    ireplace(tail, tail::tot_wgt, 1);
+    ireplace(set.totPcs, 1);
+    ireplace(set.totWgt, 1);
   }
-  treplace(tail, tail::auto_gen, true);
+  treplace(set.autoGen, true);
   return d4go(tail, source) == kDbOk;
 }
 

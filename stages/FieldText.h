@@ -11,5 +11,10 @@ inline std::string FieldText(Data4 table, const char* field) {
   fetch(table, field, text);
   return text;
 }
+inline std::string FieldText(const TField& field) {
+  std::string text;
+  fetch(field, text);
+  return text;
+}
 
 }  // namespace corvanta

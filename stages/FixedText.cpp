@@ -1,7 +1,7 @@
 #include "stages/FixedText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace corvanta {
@@ -11,7 +11,8 @@ std::string FixedText(double value, int decimals, int precision) {
   // The value's first 18 significant digits (what an extended-precision conversion gives),
   // then decimal rounding on them, so ties are judged on the digits, not on binary halves.
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.17e", std::fabs(value));
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value), std::chars_format::scientific, 17).ptr;
+  *end = '\0';
   std::string digits;
   const char* p = buffer;
   for (; *p && *p != 'e'; ++p)

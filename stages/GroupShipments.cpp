@@ -1,4 +1,5 @@
 // Stage 6: the bid's rated shipments totalled by zone and type into its shipment totals.
+#include <charconv>
 #include <string>
 
 #include "rater/BidStatusTable.h"
@@ -6,7 +7,6 @@
 #include "stages/BidTables.h"
 #include "stages/FieldText.h"
 #include "support/FileSys.h"
-#include "support/Format.h"
 #include "support/OpenedTable.h"
 #include "support/Util.h"
 
@@ -26,16 +26,29 @@ constexpr const char* kPackages = "Pak/Package";
 constexpr const char* kMulti = "Multi";
 constexpr const char* kSingle = "Single";
 
+// The fields a shipment adds to its totals row, looked up once per table.
+struct TGroupFields {
+  TGroupFields(Data4 totals, Data4 tail)
+      : totShip(totals, shipmentdata::tot_ship), totPcs(totals, shipmentdata::tot_pcs),
+        totCrate(totals, shipmentdata::tot_crate), totZovrat(totals, shipmentdata::tot_zovrat),
+        totWgt(totals, shipmentdata::tot_wgt), wgtPShip(totals, shipmentdata::wgt_p_ship),
+        tot1lbrat(totals, shipmentdata::tot_1lbrat), type(totals, shipmentdata::Type), zone(totals, shipmentdata::Zone),
+        tailPcs(tail, tail::tot_pcs), tailCrate(tail, tail::tot_crate), tailCharge(tail, tail::tot_charge),
+        tailWgt(tail, tail::tot_wgt), tailAddcharge(tail, tail::addcharge), tailZone(tail, tail::zone),
+        tailLetter(tail, tail::letter) {}
+  TField totShip, totPcs, totCrate, totZovrat, totWgt, wgtPShip, tot1lbrat, type, zone;
+  TField tailPcs, tailCrate, tailCharge, tailWgt, tailAddcharge, tailZone, tailLetter;
+};
+
 // Adds one shipment to the current totals row, each value written back at once.
-void AddShipment(Data4 totals, Data4 tail) {
-  using namespace shipmentdata;
-  dreplace(totals, tot_ship, dfetch(totals, tot_ship) + 1);
-  dreplace(totals, tot_pcs, dfetch(totals, tot_pcs) + dfetch(tail, tail::tot_pcs));
-  dreplace(totals, tot_crate, dfetch(totals, tot_crate) + dfetch(tail, tail::tot_crate));
-  dreplace(totals, tot_zovrat, dfetch(totals, tot_zovrat) + dfetch(tail, tail::tot_charge));
-  dreplace(totals, tot_wgt, dfetch(totals, tot_wgt) + dfetch(tail, tail::tot_wgt));
-  dreplace(totals, wgt_p_ship, dfetch(totals, tot_wgt) / dfetch(totals, tot_ship));
-  dreplace(totals, tot_1lbrat, dfetch(totals, tot_1lbrat) + dfetch(tail, tail::addcharge));
+void AddShipment(const TGroupFields& f) {
+  dreplace(f.totShip, dfetch(f.totShip) + 1);
+  dreplace(f.totPcs, dfetch(f.totPcs) + dfetch(f.tailPcs));
+  dreplace(f.totCrate, dfetch(f.totCrate) + dfetch(f.tailCrate));
+  dreplace(f.totZovrat, dfetch(f.totZovrat) + dfetch(f.tailCharge));
+  dreplace(f.totWgt, dfetch(f.totWgt) + dfetch(f.tailWgt));
+  dreplace(f.wgtPShip, dfetch(f.totWgt) / dfetch(f.totShip));
+  dreplace(f.tot1lbrat, dfetch(f.tot1lbrat) + dfetch(f.tailAddcharge));
 }
 
 }  // namespace
@@ -56,20 +69,22 @@ void TRaterCore::GroupShipments(const std::string& bid) {
       TOpenedTable tail(head ? OpenTable(DbfSession, BidFile(RatedFolder, bid, kTail), "") : 0);
       if (tail) {
         const Data4 t = tail.get();
+        const TGroupFields f(s, t);
+        std::string typeText;
         code4errorCode(DbfSession, 0);
         int rc = d4top(t);
         for (; rc == kDbOk; rc = d4skip(t, 1)) {
-          const std::int32_t zone = ifetch(t, tail::zone);
-          const std::string key = Format("%d", zone);
-          if (seek(s, key) == kDbOk) {
-            const char* type = zone >= kFirstLetterZone ? (tfetch(t, tail::letter) ? kLetters : kPackages)
-                               : multOnly || dfetch(t, tail::tot_pcs) > 1 ? kMulti
-                                                                          : kSingle;
+          const std::int32_t zone = ifetch(f.tailZone);
+          char key[16];
+          *std::to_chars(key, key + sizeof key - 1, zone).ptr = '\0';
+          if (d4seek(s, key) == kDbOk) {
+            const char* type = zone >= kFirstLetterZone ? (tfetch(f.tailLetter) ? kLetters : kPackages)
+                               : multOnly || dfetch(f.tailPcs) > 1 ? kMulti
+                                                                   : kSingle;
             // The zone's first row of that type, else its second row, else the table's last.
-            if (FieldText(s, shipmentdata::Type) != type &&
-                (d4seekNext(s, key.c_str()) != kDbOk || ifetch(s, shipmentdata::Zone) != zone))
-              d4bottom(s);
-            AddShipment(s, t);
+            fetch(f.type, typeText);
+            if (typeText != type && (d4seekNext(s, key) != kDbOk || ifetch(f.zone) != zone)) d4bottom(s);
+            AddShipment(f);
             // A total too wide for its field was stored as asterisks, which read back as 0:
             // the sums would start again unseen, so there are no totals at all (reported).
             if (code4errorCode(DbfSession, 0) != 0) break;

@@ -1,6 +1,8 @@
 // Stage 5: the cost-model program's cost table becomes the bid's three result tables.
+#include <array>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
@@ -46,29 +48,48 @@ const TSum kSums[] = {
     {results::gs, {cost::dis, cost::adv, cost::igs, cost::cgs, cost::iis}},
 };
 
-// Adds one cost row, and its shipment's pieces, to the current result row.
-void AddCosts(Data4 result, Data4 cost, double pieces) {
-  for (const TSum& sum : kSums) {
-    double value = dfetch(result, sum.result);
-    for (const char* c : sum.costs) value = value + dfetch(cost, c);
-    dreplace(result, sum.result, value);
+// A result table's fields that the sums go into, looked up once per table.
+struct TResultFields {
+  explicit TResultFields(Data4 result) : volume(result, results::volume), expense(result, results::expense) {
+    for (std::size_t i = 0; i < std::size(kSums); ++i) sums[i] = TField(result, kSums[i].result);
   }
-  dreplace(result, results::volume, dfetch(result, results::volume) + pieces);
+  std::array<TField, std::size(kSums)> sums;
+  TField volume, expense;
+};
+
+// The cost table's fields of each sum, in kSums' order.
+struct TCostFields {
+  explicit TCostFields(Data4 cost) {
+    for (std::size_t i = 0; i < std::size(kSums); ++i)
+      for (const char* c : kSums[i].costs) sums[i].emplace_back(cost, c);
+  }
+  std::array<std::vector<TField>, std::size(kSums)> sums;
+};
+
+// Adds one cost row, and its shipment's pieces, to the current result row.
+void AddCosts(const TResultFields& result, const TCostFields& cost, double pieces) {
+  for (std::size_t i = 0; i < std::size(kSums); ++i) {
+    double value = dfetch(result.sums[i]);
+    for (const TField& c : cost.sums[i]) value = value + dfetch(c);
+    dreplace(result.sums[i], value);
+  }
+  dreplace(result.volume, dfetch(result.volume) + pieces);
 }
 
 // Turns a result table's sums into costs per piece, with their total; false when the table
 // could not be gone through to its end.
 bool DivideByPieces(TRaterCore& core, Data4 result) {
+  const TResultFields f(result);
   int rc = d4top(result);
   for (; rc == kDbOk; rc = d4skip(result, 1)) {
-    const double pieces = dfetch(result, results::volume);
+    const double pieces = dfetch(f.volume);
     if (pieces > 0) {
       double expense = 0;
-      for (const TSum& sum : kSums) {
-        dreplace(result, sum.result, dfetch(result, sum.result) / pieces);
-        expense = expense + dfetch(result, sum.result);
+      for (const TField& sum : f.sums) {
+        dreplace(sum, dfetch(sum) / pieces);
+        expense = expense + dfetch(sum);
       }
-      dreplace(result, results::expense, expense);
+      dreplace(f.expense, expense);
     }
     core.HandleMessages();
   }
@@ -85,10 +106,10 @@ class TResultRows {
   // Makes the row of these values current, appending it when the table has none; false
   // when none could be appended.
   bool MakeCurrent(const std::string& code, bool letter, const std::string& market) {
-    std::string key = code;
-    key += letter ? "\x01" : "\x02";
-    key += market;
-    if (const auto known = rows_.find(key); known != rows_.end()) return d4go(table_, known->second) == kDbOk;
+    key_.assign(code);
+    key_ += letter ? "\x01" : "\x02";
+    key_ += market;
+    if (const auto known = rows_.find(key_); known != rows_.end()) return d4go(table_, known->second) == kDbOk;
     if (!TRaterCore::FindResultRow(table_, code, letter, market)) {
       if (d4appendBlank(table_) != kDbOk) return false;
       replace(table_, results::svc_code, code);
@@ -97,13 +118,14 @@ class TResultRows {
       // A value cut to its field's width names no row: the next such cost row appends again.
       if (FieldText(table_, results::svc_code) != code || FieldText(table_, results::market) != market) return true;
     }
-    rows_.emplace(std::move(key), d4recNo(table_));
+    rows_.emplace(key_, d4recNo(table_));
     return true;
   }
 
  private:
   Data4 table_;
   std::unordered_map<std::string, std::int32_t> rows_;
+  std::string key_;  // kept for its room: one key per cost row
 };
 
 }  // namespace
@@ -167,25 +189,31 @@ void TRaterCore::PostProcessCosts(const std::string& bid) {
           if (Log) Log->Flush(kCreateError + resultPaths[i]);
         }
       TResultRows rowsH(resH.get()), rowsM(resM.get()), rowsF(resF.get());
+      const TResultFields fieldsH(resH.get()), fieldsM(resM.get()), fieldsF(resF.get());
       int noShipment = 0, notAdded = 0;
       const Data4 c = costs.get(), t = tail.get();
+      const TCostFields costFields(c);
+      const TField modelId(c, cost::model_id), misc1(c, cost::misc1);
+      const TField svcCode(t, tail::svc_code), letter(t, tail::letter), market(t, tail::market), pieces(t, tail::tot_pcs);
+      std::string svcCodeText, marketText;
       code4errorCode(DbfSession, 0);  // a sum too wide for its field is reported and sets it
       int rc = whole ? d4top(c) : kDbError;
       for (; rc == kDbOk && whole; rc = d4skip(c, 1)) {
         // The ids as they stand now: the window may change them between two rows.
-        const std::int32_t model = ifetch(c, cost::model_id);
+        const std::int32_t model = ifetch(modelId);
         const bool h = model == HistoricalModel, m = !h && model == MarginalModel, f = !h && !m && model == FutureModel;
-        const TOpenedTable& result = h ? resH : m ? resM : resF;
+        const TResultFields& result = h ? fieldsH : m ? fieldsM : fieldsF;
         TResultRows& rows = h ? rowsH : m ? rowsM : rowsF;
         if (!h && !m && !f) {
           // Another model's row: not this bid's results.
-        } else if (const int go = d4go(t, ifetch(c, cost::misc1)); go != kDbOk) {
+        } else if (const int go = d4go(t, ifetch(misc1)); go != kDbOk) {
           if (go == kDbEof) ++noShipment;
           else whole = false;  // a damaged Tail row is no missing one
-        } else if (rows.MakeCurrent(FieldText(t, tail::svc_code), tfetch(t, tail::letter), FieldText(t, tail::market))) {
-          AddCosts(result.get(), c, dfetch(t, tail::tot_pcs));
         } else {
-          ++notAdded;
+          fetch(svcCode, svcCodeText);
+          fetch(market, marketText);
+          if (rows.MakeCurrent(svcCodeText, tfetch(letter), marketText)) AddCosts(result, costFields, dfetch(pieces));
+          else ++notAdded;
         }
         HandleMessages();
       }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "rater/BidStatusTable.h"
 #include "rater/RaterCore.h"
@@ -42,6 +43,18 @@ struct TCharges {
   std::int32_t surcharge = 0;
 };
 
+// The Tail's fields that the rating reads and writes, looked up once.
+struct TRateFields {
+  explicit TRateFields(Data4 tail)
+      : fromPost(tail, tail::from_post), postal(tail, tail::postal), city(tail, tail::city),
+        ctryCode(tail, tail::ctry_code), totPcs(tail, tail::tot_pcs), totWgt(tail, tail::tot_wgt),
+        svcLevel(tail, tail::svc_level), letter(tail, tail::letter), svcCode(tail, tail::svc_code),
+        charge(tail, tail::charge), addcharge(tail, tail::addcharge), xAreachg(tail, tail::xAreachg),
+        totCharge(tail, tail::tot_charge), zone(tail, tail::zone) {}
+  TField fromPost, postal, city, ctryCode, totPcs, totWgt, svcLevel, letter, svcCode;
+  TField charge, addcharge, xAreachg, totCharge, zone;
+};
+
 // The rating of one bid's rows on the window's one engine session.
 class TRating {
  public:
@@ -51,13 +64,13 @@ class TRating {
   bool Run();
 
  private:
-  void RateRow(Data4 tail);
-  // A place lookup: the buffer's text up to its first NUL.
-  std::string Lookup(void (*fn)(const char*, char*), const std::string& postal) const {
+  void RateRow(const TRateFields& tail);
+  // A place lookup into `out`: the buffer's text up to its first NUL.
+  void Lookup(void (*fn)(const char*, char*), const std::string& postal, std::string& out) const {
     char buffer[kEngineLookupSize] = {};
     fn(postal.c_str(), buffer);
     buffer[kEngineLookupSize - 1] = '\0';
-    return buffer;
+    out.assign(buffer);
   }
   void DescribePackages(std::int32_t level, int pieces, double weight) {
     e_.SetShipPkgDetails(s_, 0, level, kBillOption, 0, 0, 0, 0, 0);
@@ -74,8 +87,9 @@ class TRating {
                           &c.surcharge);
     return true;
   }
-  // The country's name; empty when the code is empty or Country does not hold exactly it.
-  std::string CountryName(const std::string& code) const;
+  // The country's name into `name`; empty when the code is empty or Country does not hold
+  // exactly it.
+  void CountryName(const std::string& code, std::string& name) const;
 
   TRaterCore& core_;
   const TEngineEntryPoints& e_;
@@ -86,6 +100,9 @@ class TRating {
   bool perShipment_ = false;
   Data4 country_ = 0;
   Field4* countryCode_ = nullptr;
+  TField countryName_;
+  // A row's texts, kept for their room.
+  std::string wanted_, postal_, city_, code_, state_, name_;
 };
 
 bool TRating::Run() {
@@ -117,67 +134,75 @@ bool TRating::Run() {
   country_ = country.get();
   // The tag matches a shorter text as a prefix of its keys; the found row must hold the code.
   if (TRaterCore::HasField(country_, country::kTag)) countryCode_ = d4field(country_, country::kTag);
+  countryName_ = TField(country_, country::name);
 
   TOpenedTable tail(TRaterCore::OpenTable(core_.DbfSession, BidFile(core_.RecvFolder, bid_, kTailDbf), ""));
   if (!tail) return false;
   current_ = origin_;
   perShipment_ = perShipment_ && TRaterCore::HasField(tail.get(), tail::from_post);
 
+  const TRateFields fields(tail.get());
   code4errorCode(core_.DbfSession, 0);  // a charge too wide for its field is reported and sets it
   int counter = 0;
   int rc = d4top(tail.get());
   for (; rc == kDbOk; rc = d4skip(tail.get(), 1)) {
     if (++counter % kProgressEvery == 1) {
-      core_.Memo().ReplaceLast(Format(kProgress, bid_, counter));
+      core_.Memo().ShowProgress(Format(kProgress, bid_, counter));
       core_.HandleMessages();
     }
-    RateRow(tail.get());
+    RateRow(fields);
   }
   return rc == kDbEof && code4errorCode(core_.DbfSession, 0) == 0;
 }
 
-std::string TRating::CountryName(const std::string& code) const {
-  if (code.empty() || seek(country_, code) != kDbOk) return {};
+void TRating::CountryName(const std::string& code, std::string& name) const {
+  name.clear();
+  if (code.empty() || seek(country_, code) != kDbOk) return;
   if (countryCode_) {
-    std::string found = f4str(countryCode_);
-    found.erase(found.find_last_not_of(' ') + 1);
-    if (found != code) return {};
+    std::string_view found = f4str(countryCode_);
+    found = found.substr(0, found.find_last_not_of(' ') + 1);
+    if (found != code) return;
   }
-  return FieldText(country_, country::name);
+  fetch(countryName_, name);
 }
 
-void TRating::RateRow(Data4 tail) {
+void TRating::RateRow(const TRateFields& tail) {
   if (perShipment_) {
-    std::string wanted = FieldText(tail, tail::from_post);
-    if (wanted.empty()) wanted = origin_;
-    if (wanted != current_) e_.NewSource(s_, wanted.c_str());
-    current_ = wanted;
+    fetch(tail.fromPost, wanted_);
+    if (wanted_.empty()) wanted_ = origin_;
+    if (wanted_ != current_) e_.NewSource(s_, wanted_.c_str());
+    current_ = wanted_;
   }
 
-  std::string postal = FieldText(tail, tail::postal);
-  std::string city = FieldText(tail, tail::city);
-  const std::string code = FieldText(tail, tail::ctry_code);
-  std::string state;
-  const std::string countryName = CountryName(code);
+  std::string& postal = postal_;
+  std::string& city = city_;
+  std::string& code = code_;
+  std::string& state = state_;
+  std::string& countryName = name_;
+  fetch(tail.postal, postal);
+  fetch(tail.city, city);
+  fetch(tail.ctryCode, code);
+  state.clear();
+  CountryName(code, countryName);
 
-  int pieces = ifetch(tail, tail::tot_pcs);
+  int pieces = ifetch(tail.totPcs);
   if (pieces < 1) pieces = 1;
-  const double weight = dfetch(tail, tail::tot_wgt) / pieces;
-  const std::int32_t level = ifetch(tail, tail::svc_level);
+  const double weight = dfetch(tail.totWgt) / pieces;
+  const std::int32_t level = ifetch(tail.svcLevel);
 
   TCharges first;
   std::int32_t zone = 0;
   if (!countryName.empty()) {
     if (code == kCanada) {
       if (postal.size() == kShortCanadianPostal) postal += kCanadianCompletion;
-      state = Lookup(e_.GetCdnProv, postal);
-      if (city.empty()) city = Lookup(e_.GetCdnCity, postal);
+      Lookup(e_.GetCdnProv, postal, state);
+      if (city.empty()) Lookup(e_.GetCdnCity, postal, city);
     } else if (code == kUnitedStates) {
-      state = Lookup(e_.GetUSState, postal);
-      if (city.empty()) city = Lookup(e_.GetUSCity, postal);
+      Lookup(e_.GetUSState, postal, state);
+      if (city.empty()) Lookup(e_.GetUSCity, postal, city);
     }
     e_.NewShipment(s_, postal.c_str(), city.c_str(), state.c_str(), code.c_str(), countryName.c_str());
-    if (tfetch(tail, tail::letter)) {
+    if (tfetch(tail.letter)) {
       e_.SetShipENVDetails(s_, level, kBillOption, 0, 0, 0, 0, 0, 0, 0);
       core_.HandleMessages();
     } else {
@@ -189,26 +214,26 @@ void TRating::RateRow(Data4 tail) {
         first = TCharges{};
         zone = 0;
       } else {
-        zone = e_.EasyZone(ifetch(tail, tail::svc_code), zone, code.c_str());
+        zone = e_.EasyZone(ifetch(tail.svcCode), zone, code.c_str());
       }
     }
   }
 
   core_.HandleMessages();
-  dreplace(tail, tail::charge, first.charge);
-  dreplace(tail, tail::addcharge, first.additional);
-  dreplace(tail, tail::xAreachg, static_cast<double>(first.surcharge));
-  dreplace(tail, tail::tot_charge, first.charge);
-  ireplace(tail, tail::zone, zone);
+  dreplace(tail.charge, first.charge);
+  dreplace(tail.addcharge, first.additional);
+  dreplace(tail.xAreachg, static_cast<double>(first.surcharge));
+  dreplace(tail.totCharge, first.charge);
+  ireplace(tail.zone, zone);
 
   // A rated package row is priced again at a total weight of 1.0; that charge is its addcharge.
-  if (!tfetch(tail, tail::letter)) {
+  if (!tfetch(tail.letter)) {
     e_.ClearPackages(s_);
     if (zone != 0) {
       TCharges second;
       DescribePackages(level, pieces, 1.0 / pieces);
       Calculate(second);
-      dreplace(tail, tail::addcharge, second.charge);
+      dreplace(tail.addcharge, second.charge);
       e_.ClearPackages(s_);
     }
   }

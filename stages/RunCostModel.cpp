@@ -69,32 +69,41 @@ void TRaterCore::RunCostModel(const std::string& bid) {
         TCostModelTextFile file(input);
         file.WriteLine(kCostInputHeader);
         const Data4 t = tail.get();
+        const TField market(t, tail::market), ctryCode(t, tail::ctry_code), postalCode(t, tail::postal),
+            pieces(t, tail::tot_pcs), weight(t, tail::tot_wgt), letter(t, tail::letter), svcCode(t, tail::svc_code),
+            charge(t, tail::tot_charge);
+        const TField slic(postal.get(), postal::slic), town(postal.get(), postal::town),
+            cityName(uszip.get(), uszip::city_name), center(uspostal.get(), uspostal::center),
+            rrdd(uspostal.get(), uspostal::rrdd);
+        TCostLineRow row;  // kept for the room of its texts
         int rc = d4top(t);
         for (; rc == kDbOk; rc = d4skip(t, 1)) {
           HandleMessages();
-          TCostLineRow row;
-          row.Market = FieldText(t, tail::market);
-          row.CtryCode = FieldText(t, tail::ctry_code);
-          row.Postal = FieldText(t, tail::postal);
-          row.TotPcsText = FieldText(t, tail::tot_pcs);
-          row.TotPcs = dfetch(t, tail::tot_pcs);
-          row.TotPcsInt = ifetch(t, tail::tot_pcs);
-          row.TotWgt = dfetch(t, tail::tot_wgt);
-          row.Letter = tfetch(t, tail::letter);
-          row.SvcCode = ifetch(t, tail::svc_code);
-          row.TotCharge = FieldText(t, tail::tot_charge);
+          fetch(market, row.Market);
+          fetch(ctryCode, row.CtryCode);
+          fetch(postalCode, row.Postal);
+          fetch(pieces, row.TotPcsText);
+          row.TotPcs = dfetch(pieces);
+          row.TotPcsInt = ifetch(pieces);
+          row.TotWgt = dfetch(weight);
+          row.Letter = tfetch(letter);
+          row.SvcCode = ifetch(svcCode);
+          fetch(charge, row.TotCharge);
           row.RecNo = d4recNo(t);
+          row.DestSlic.clear();
+          row.DestTown.clear();
+          row.Rrdd.clear();
           const std::string kind = CostMarketKind(row.Market);
           if (kind == "DOM") {
             if (postal && SeekCdnPostal(postal.get(), row.Postal)) {
-              row.DestSlic = FieldText(postal.get(), postal::slic);
-              row.DestTown = FieldText(postal.get(), postal::town);
+              fetch(slic, row.DestSlic);
+              fetch(town, row.DestTown);
             }
           } else if (kind == "TB") {
-            if (uszip && SeekUsZip(uszip.get(), row.Postal)) row.DestTown = FieldText(uszip.get(), uszip::city_name);
+            if (uszip && SeekUsZip(uszip.get(), row.Postal)) fetch(cityName, row.DestTown);
             if (uspostal && SeekUsPostal(uspostal.get(), row.Postal)) {
-              row.DestSlic = FieldText(uspostal.get(), uspostal::center);
-              row.Rrdd = FieldText(uspostal.get(), uspostal::rrdd);
+              fetch(center, row.DestSlic);
+              fetch(rrdd, row.Rrdd);
             }
           }
           BuildCostLine(CostLine, origin, row);

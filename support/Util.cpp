@@ -1,5 +1,7 @@
 #include "support/Util.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/dbase/FieldAccess.h"
@@ -75,13 +77,39 @@ Data4 mOpen(Code4 session, const std::string& path, const std::string& tag) {
   return dbase::Handles::AddTable(session, std::move(table));
 }
 
+namespace {
+
+void FetchAt(OpenTable& t, int index, std::string& out) {
+  if (!FieldAccess::Text(*t.table, index, out)) t.MemoUnread(index);
+}
+
+void ReplaceAt(OpenTable& t, int index, std::string_view value) {
+  if (value.empty() && IsMemo(t, index) && t.RestsOnUnreadMemo(t.table->Field(index).name)) {
+    // A copy of a memo that could not be read: an empty memo in its place would lose the
+    // text without a word, so the target takes no more changes.
+    t.table->Refuse("the memo of field " + t.table->Field(index).name + " was not stored in " +
+                    t.table->Path() + ": the memo it copies could not be read");
+    t.ReportProblem();
+    return;
+  }
+  // A number too wide for its field is reported (its asterisks read back as 0).
+  if (!FieldAccess::StoreText(*t.table, index, value)) t.ReportProblem();
+}
+
+void IReplaceAt(OpenTable& t, int index, std::int32_t value) {
+  if (!FieldAccess::StoreInteger(*t.table, index, value)) t.ReportProblem();
+}
+
+void DReplaceAt(OpenTable& t, int index, double value) {
+  if (!FieldAccess::StoreNumber(*t.table, index, value)) t.ReportProblem();
+}
+
+}  // namespace
+
 void fetch(Data4 table, const std::string& field, std::string& out) {
   int index;
-  if (OpenTable* t = Lookup(table, field, index)) {
-    if (!FieldAccess::Text(*t->table, index, out)) t->MemoUnread(index);
-  } else {
-    out.clear();
-  }
+  if (OpenTable* t = Lookup(table, field, index)) FetchAt(*t, index, out);
+  else out.clear();
 }
 
 bool tfetch(Data4 table, const std::string& field) {
@@ -104,18 +132,7 @@ double dfetch(Data4 table, const std::string& field) {
 
 void replace(Data4 table, const std::string& field, const std::string& value) {
   int index;
-  OpenTable* t = Lookup(table, field, index);
-  if (!t) return;
-  if (value.empty() && IsMemo(*t, index) && t->RestsOnUnreadMemo(field)) {
-    // A copy of a memo that could not be read: an empty memo in its place would lose the
-    // text without a word, so the target takes no more changes.
-    t->table->Refuse("the memo of field " + t->table->Field(index).name + " was not stored in " +
-                     t->table->Path() + ": the memo it copies could not be read");
-    t->ReportProblem();
-    return;
-  }
-  // A number too wide for its field is reported (its asterisks read back as 0).
-  if (!FieldAccess::StoreText(*t->table, index, value)) t->ReportProblem();
+  if (OpenTable* t = Lookup(table, field, index)) ReplaceAt(*t, index, value);
 }
 
 void treplace(Data4 table, const std::string& field, bool value) {
@@ -125,14 +142,60 @@ void treplace(Data4 table, const std::string& field, bool value) {
 
 void ireplace(Data4 table, const std::string& field, std::int32_t value) {
   int index;
-  OpenTable* t = Lookup(table, field, index);
-  if (t && !FieldAccess::StoreInteger(*t->table, index, value)) t->ReportProblem();
+  if (OpenTable* t = Lookup(table, field, index)) IReplaceAt(*t, index, value);
 }
 
 void dreplace(Data4 table, const std::string& field, double value) {
   int index;
-  OpenTable* t = Lookup(table, field, index);
-  if (t && !FieldAccess::StoreNumber(*t->table, index, value)) t->ReportProblem();
+  if (OpenTable* t = Lookup(table, field, index)) DReplaceAt(*t, index, value);
+}
+
+TField::TField(Data4 table, std::string name) : table_(table), name_(std::move(name)) {
+  // Found without a report: a missing field is reported by the calls by name, per call.
+  if (OpenTable* t = FindTable(table)) {
+    const int index = t->table->FieldIndex(name_);
+    if (index >= 0) {
+      open_ = t;
+      index_ = index;
+    }
+  }
+}
+
+void fetch(const TField& f, std::string& out) {
+  if (f.open_) FetchAt(*f.open_, f.index_, out);
+  else fetch(f.table_, f.name_, out);
+}
+
+bool tfetch(const TField& f) {
+  return f.open_ ? FieldAccess::Logical(*f.open_->table, f.index_) : tfetch(f.table_, f.name_);
+}
+
+std::int32_t ifetch(const TField& f) {
+  return f.open_ ? FieldAccess::Integer(*f.open_->table, f.index_) : ifetch(f.table_, f.name_);
+}
+
+double dfetch(const TField& f) {
+  return f.open_ ? FieldAccess::Number(*f.open_->table, f.index_) : dfetch(f.table_, f.name_);
+}
+
+void replace(const TField& f, const std::string& value) {
+  if (f.open_) ReplaceAt(*f.open_, f.index_, value);
+  else replace(f.table_, f.name_, value);
+}
+
+void treplace(const TField& f, bool value) {
+  if (f.open_) FieldAccess::StoreLogical(*f.open_->table, f.index_, value);
+  else treplace(f.table_, f.name_, value);
+}
+
+void ireplace(const TField& f, std::int32_t value) {
+  if (f.open_) IReplaceAt(*f.open_, f.index_, value);
+  else ireplace(f.table_, f.name_, value);
+}
+
+void dreplace(const TField& f, double value) {
+  if (f.open_) DReplaceAt(*f.open_, f.index_, value);
+  else dreplace(f.table_, f.name_, value);
 }
 
 int seek(Data4 table, const std::string& key) { return d4seek(table, key.c_str()); }

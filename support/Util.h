@@ -12,6 +12,10 @@
 
 namespace corvanta {
 
+namespace dbase {
+struct OpenTable;
+}
+
 // Opens a session; never 0.
 Code4 OpenData();
 // Closes the session and every table still open in it (changes kept).
@@ -55,6 +59,40 @@ void replace(Data4 table, const std::string& field, const std::string& value);
 void treplace(Data4 table, const std::string& field, bool value);
 void ireplace(Data4 table, const std::string& field, std::int32_t value);
 void dreplace(Data4 table, const std::string& field, double value);
+
+// A field of an open table, looked up once for loops over many rows: the calls below read
+// and store exactly as the calls by name above, without a name look-up per call. A field
+// the table lacks (or a table not open) goes through the calls by name at every call, so it
+// reads, stores and is reported as they do. Valid while the table stays open.
+class TField {
+ public:
+  TField() = default;
+  TField(Data4 table, std::string name);
+
+ private:
+  friend void fetch(const TField& f, std::string& out);
+  friend bool tfetch(const TField& f);
+  friend std::int32_t ifetch(const TField& f);
+  friend double dfetch(const TField& f);
+  friend void replace(const TField& f, const std::string& value);
+  friend void treplace(const TField& f, bool value);
+  friend void ireplace(const TField& f, std::int32_t value);
+  friend void dreplace(const TField& f, double value);
+
+  Data4 table_ = 0;
+  std::string name_;
+  dbase::OpenTable* open_ = nullptr;  // null: through the calls by name
+  int index_ = -1;
+};
+
+void fetch(const TField& f, std::string& out);
+bool tfetch(const TField& f);
+std::int32_t ifetch(const TField& f);
+double dfetch(const TField& f);
+void replace(const TField& f, const std::string& value);
+void treplace(const TField& f, bool value);
+void ireplace(const TField& f, std::int32_t value);
+void dreplace(const TField& f, double value);
 
 // d4seek with the program's text: kDbOk (0) = found, and that row is current.
 int seek(Data4 table, const std::string& key);

@@ -29,7 +29,7 @@ bool PlainName(const std::string& name) {
 std::string ReadCommandFile(const std::string& path, CostRun& run) {
   std::string text;
   if (!ReadExactly(path, text)) return "cannot read the command file " + path;
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string_view> lines = SplitLines(text);
   if (lines.size() != 1) return Format("command file %s: %d lines, 1 expected", path, static_cast<int>(lines.size()));
   const std::vector<std::string> f = SplitCommas(lines[0]);
   if (f.size() != kCommandFields)

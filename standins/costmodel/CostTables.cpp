@@ -69,11 +69,20 @@ std::vector<std::pair<std::int32_t, int>> DistinctModels(const std::vector<std::
   return models;
 }
 
+// A table's fields, looked up once: the model and record number, then its values.
+struct TableFields {
+  TableFields(Data4 table, const std::vector<const char*>& values) : model(table, "model_id"), misc1(table, "misc1") {
+    for (const char* name : values) this->values.emplace_back(table, name);
+  }
+  TField model, misc1;
+  std::vector<TField> values;
+};
+
 // Appends one row with the model and record number; false when the append failed.
-bool AppendRow(Data4 table, std::int32_t model, std::int32_t misc1) {
+bool AppendRow(Data4 table, const TableFields& f, std::int32_t model, std::int32_t misc1) {
   if (d4appendBlank(table) != kDbOk) return false;
-  ireplace(table, "model_id", model);
-  ireplace(table, "misc1", misc1);
+  ireplace(f.model, model);
+  ireplace(f.misc1, misc1);
   return true;
 }
 
@@ -102,17 +111,19 @@ std::string WriteCostTables(const CostRun& run, const std::vector<Shipment>& shi
   if (!cost.get() || !imp.get()) return "cannot create a table in the output folder " + folder;
 
   const auto models = DistinctModels(run.models);
+  const TableFields costFields(cost.get(), std::vector<const char*>(kCostFields.begin(), kCostFields.end()));
+  const TableFields impFields(imp.get(), {"total"});
   for (const Shipment& s : shipments) {
     for (const auto& [id, position] : models) {
       const CostRow costs = Costs(s, position);
-      if (!AppendRow(cost.get(), id, s.misc1) || !AppendRow(imp.get(), id, s.misc1))
+      if (!AppendRow(cost.get(), costFields, id, s.misc1) || !AppendRow(imp.get(), impFields, id, s.misc1))
         return "cannot append to a table in the output folder " + folder;
       double total = 0;
       for (std::size_t i = 0; i < costs.size(); ++i) {
-        dreplace(cost.get(), kCostFields[i], costs[i]);
+        dreplace(costFields.values[i], costs[i]);
         total += costs[i];
       }
-      dreplace(imp.get(), "total", total);
+      dreplace(impFields.values[0], total);
     }
   }
   // The cost table is what the program waits for: it gets its name last.

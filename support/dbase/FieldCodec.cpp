@@ -15,16 +15,12 @@ constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1
 bool IsPad(char c) { return c == ' ' || c == '\0'; }
 
 // `mag` (the value times 10^decimals) as fixed-point text, right-aligned in `width` bytes;
-// asterisks when it does not fit. Written in place from the right: fields are narrow.
+// asterisks when it does not fit. The text is made from the right in a buffer first, so its
+// length is known without counting the digits apart.
 void PutScaled(bool negative, unsigned long long mag, int width, int decimals, char* out) {
-  int digits = 1;
-  for (unsigned long long m = mag / 10; m != 0; m /= 10) ++digits;
-  const int len = std::max(digits, decimals + 1) + (decimals > 0 ? 1 : 0) + (negative ? 1 : 0);
-  if (len > width) {
-    std::memset(out, '*', static_cast<std::size_t>(width));
-    return;
-  }
-  char* p = out + width;
+  char text[48];  // 20 digits of a 64-bit magnitude, up to 15 (or 9) decimals, point and sign
+  char* const end = text + sizeof text;
+  char* p = end;
   for (int i = 0; i < decimals; ++i, mag /= 10) *--p = static_cast<char>('0' + mag % 10);
   if (decimals > 0) *--p = '.';
   do {
@@ -32,7 +28,13 @@ void PutScaled(bool negative, unsigned long long mag, int width, int decimals, c
     mag /= 10;
   } while (mag != 0);
   if (negative) *--p = '-';
-  while (p != out) *--p = ' ';
+  const int len = static_cast<int>(end - p);
+  if (len > width) {
+    std::memset(out, '*', static_cast<std::size_t>(width));
+    return;
+  }
+  std::memset(out, ' ', static_cast<std::size_t>(width - len));
+  std::memcpy(out + (width - len), p, static_cast<std::size_t>(len));
 }
 
 // FormatNumber for values whose scaled form is far from a rounding tie: there, rounding
@@ -42,9 +44,12 @@ bool FormatNearInteger(double value, int width, int decimals, char* out) {
   const double scaled = value * kPow10[decimals];
   // Below 2^33 the product is off by at most 2^-20, well inside the margin.
   if (!(std::fabs(scaled) < 8589934592.0)) return false;
-  const double tie = std::fabs(scaled - std::trunc(scaled));
+  // Truncated, and then rounded half away from zero (llround's result away from a tie),
+  // in integers: both exact below 2^33.
+  const long long whole = static_cast<long long>(scaled);
+  const double tie = std::fabs(scaled - static_cast<double>(whole));
   if (std::fabs(tie - 0.5) < 1e-5) return false;
-  const long long r = std::llround(scaled);
+  const long long r = tie > 0.5 ? whole + (scaled < 0 ? -1 : 1) : whole;
   PutScaled(r < 0, static_cast<unsigned long long>(r < 0 ? -r : r), width, decimals, out);
   return true;
 }

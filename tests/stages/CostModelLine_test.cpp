@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,47 @@ TEST(InsertLineField, CommasAndLineEndsInAValueBecomeBlanks) {
   ASSERT_EQ(f.size(), 84u);
   EXPECT_EQ(f[38], "Washington  DC");
   EXPECT_EQ(f[39], "a  b");
+}
+
+// The line as the stage built it field by field; BuildCostLine makes it in one pass.
+std::string LineByInserts(const TCostLineOrigin& o, const TCostLineRow& r) {
+  const std::string kind = CostMarketKind(r.Market);
+  const std::string group = CostServiceGroup(r.SvcCode);
+  const std::string country = kind == "DOM" ? "CA" : kind == "TB" ? "US" : r.CtryCode == "CN" ? "C3" : r.CtryCode;
+  std::string trimmedRrdd = r.Rrdd;
+  trimmedRrdd.erase(0, trimmedRrdd.find_first_not_of(' '));
+  trimmedRrdd.erase(trimmedRrdd.find_last_not_of(' ') + 1);
+  std::string line;
+  const std::pair<int, std::string> fields[] = {
+      {14, "3"}, {15, "CA"}, {16, ZeroPadded(o.Slic, 5)}, {17, o.Postal}, {18, o.Town}, {20, "0"},
+      {22, FixedText(std::max(r.TotPcs, o.FifthVolume), 0)}, {23, "1"}, {24, "0"}, {35, kind == "WW" ? "1" : "3"},
+      {36, country}, {37, ZeroPadded(r.DestSlic, 5)}, {38, r.Postal}, {39, r.DestTown}, {40, ZeroPadded(trimmedRrdd, 2)},
+      {41, "1"}, {42, r.TotPcsText}, {43, kind == "TB" ? "1" : "2"}, {44, kind == "TB" ? "2.3" : r.TotPcsText},
+      {45, "2"}, {46, FixedText(r.TotWgt / std::max(r.TotPcsInt, 1), 3)}, {47, r.Letter ? "0.00114" : o.AvgCube},
+      {48, "3"}, {49, "CAD"}, {50, r.TotCharge}, {51, r.TotCharge}, {52, "1"}, {54, kind}, {55, group},
+      {56, r.Letter ? "LTR" : "PKG"}, {57, kind == "WW" && (group == "HLM" || group == "QIM") && !r.Letter ? "NDOC" : ""},
+      {58, "2"}, {62, "1"}, {67, "P/P"}, {75, std::to_string(r.RecNo)}};
+  for (const auto& [field, value] : fields) InsertLineField(line, field, value);
+  return line;
+}
+
+TEST(CostModelLine, BuildCostLineMakesTheLineOfItsFieldInserts) {
+  TCostLineOrigin origin{"1234567", "K1P 1J1", "Ottawa, ON", "0.25", 42};
+  TCostLineRow dom{"D", "CA", "R3B1B9", "3", 3, 3, 12.5, false, 67, "25.50", 1, "R3B", "Winnipeg", ""};
+  TCostLineRow tb{"S", "US", "10007-1234", "1", 1, 1, 0.2, true, 72, "9.00", 22, "", "New York,\r\nNY", " 7 "};
+  TCostLineRow ww{"I", "CN", "", "0", 0, 0, 7, false, 13, "60.00", 55584, "", "", ""};
+  TCostLineRow wwLetter{"", "GB", "", "2", 2, 2, 0.1, true, 14, "", 7, "12345678", "", "123"};
+  for (const TCostLineRow& row : {dom, tb, ww, wwLetter}) {
+    std::string line;
+    BuildCostLine(line, origin, row);
+    EXPECT_EQ(line, LineByInserts(origin, row)) << row.Market << row.RecNo;
+    EXPECT_EQ(Fields(line).size(), 84u);
+  }
+  origin.Slic = "";
+  std::string line;
+  BuildCostLine(line, origin, dom);
+  EXPECT_EQ(Fields(line)[15], "00000");
+  EXPECT_EQ(Fields(line)[17], "Ottawa  ON");
 }
 
 TEST(FixedText, RoundsDecimalDigitsHalfAwayFromZeroWithinEightSignificantDigits) {

@@ -173,6 +173,45 @@ TEST(CodeBaseOps, FieldNamesIgnoreCaseAndMissingFieldsAreEmpty) {
   EXPECT_EQ(f4type(nullptr), 0);
 }
 
+// A field looked up once reads and stores as the calls by name, on whatever row is current;
+// one the table lacks is reported at every call, as the calls by name report it.
+TEST(CodeBaseOps, AFieldLookedUpOnceActsAsItsName) {
+  DbfSession s;
+  Data4 t = MakeShipments(s);
+  std::vector<std::string> reports;
+  code4setErrorCallback(s.handle(), [&](const std::string& m) { reports.push_back(m); });
+  const TField market(t, "Market"), level(t, "SVC_LEVEL"), letter(t, "letter"), weight(t, "tot_wgt"),
+      missing(t, "nosuch");
+  EXPECT_TRUE(reports.empty()) << "looking up reports nothing";
+  for (int row = 1; row <= 2; ++row) {
+    ASSERT_EQ(d4appendBlank(t), kDbOk);
+    replace(market, row == 1 ? "D" : "S");
+    ireplace(level, row);
+    treplace(letter, row == 2);
+    dreplace(weight, 1.005 * row);
+  }
+  ASSERT_EQ(d4go(t, 1), kDbOk);
+  std::string text = "stale";
+  fetch(market, text);
+  EXPECT_EQ(text, "D");
+  EXPECT_EQ(ifetch(level), 1);
+  EXPECT_FALSE(tfetch(letter));
+  EXPECT_EQ(dfetch(weight), dfetch(t, "tot_wgt"));
+  ASSERT_EQ(d4go(t, 2), kDbOk);
+  EXPECT_EQ(Fetch(t, "market"), "S");
+  EXPECT_TRUE(tfetch(letter));
+  EXPECT_EQ(Fetch(t, "tot_wgt"), "2.01");
+
+  fetch(missing, text);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(dfetch(missing), 0.0);
+  dreplace(missing, 1);
+  EXPECT_EQ(reports.size(), 3u);
+  code4errFieldName(s.handle(), 0);
+  EXPECT_EQ(ifetch(missing), 0);
+  EXPECT_EQ(reports.size(), 3u);
+}
+
 // A number too wide for its field is stored as dBase stores it (N: asterisks, read back as
 // 0; I: unchanged), and the session hears of it, whatever code4errFieldName says.
 TEST(CodeBaseOps, ANumberTooWideForItsFieldIsReportedAndSetsTheErrorCode) {
