@@ -1,5 +1,6 @@
 #include "stages/BidExport.h"
 
+#include <optional>
 #include <utility>
 
 #include "rater/RaterCore.h"
@@ -175,6 +176,7 @@ bool TBidExport::WriteShipments() {
   columns_.clear();
   const bool hasAutoGen = d4fieldNumber(tail.get(), bt::tail::auto_gen) > 0;
   failures_ = 0;
+  std::optional<TRecordFields> fields;
   int row = 0;
   int rc = d4top(tail.get());
   for (; rc == kDbOk; rc = d4skip(tail.get(), 1)) {
@@ -187,8 +189,12 @@ bool TBidExport::WriteShipments() {
     // Generated rows the rating stage could not place stay local.
     const bool autoGen = hasAutoGen && tfetch(tail.get(), bt::tail::auto_gen);
     if (autoGen && ifetch(tail.get(), bt::tail::zone) == 0) continue;
-    const std::string text = DBFtoSQL(tail.get(), db::BidShipments, link_, columns_, builder_, lookup_, false, pump_);
-    if (!PostShipment(text, row)) return false;
+    // The columns are read at the first row converted, and looked up in the Tail once.
+    if (!fields) {
+      if (columns_.empty()) GetTableColumns(db::BidShipments, columns_, lookup_);
+      fields.emplace(tail.get(), columns_);
+    }
+    if (!PostShipment(DBFtoSQL(*fields, db::BidShipments, link_, builder_, pump_), row)) return false;
   }
   // Every insert's result is looked at before anything else reaches the database.
   if (!TakeShipments(writer_.PostedCount())) return false;
@@ -211,7 +217,7 @@ bool TBidExport::TakeShipments(std::size_t count) {
     const TPendingRow next = pending_.front();
     if (!next.insert) {
       pending_.pop_front();
-      core_.Memo().ReplaceLast(Format("Convert to SQL - %s %d", bid_, next.row));
+      core_.Memo().ShowProgress(Format("Convert to SQL - %s %d", bid_, next.row));
       core_.HandleMessages();
       continue;
     }

@@ -43,19 +43,44 @@ void GetTableColumns(const std::string& table, TColumnList& columns, TODBCStatem
   } while (statement.dbSkip(fdNext, 1));
 }
 
+namespace {
+
+void AddValue(TSql& builder, const std::string& name, char type, const std::string& value) {
+  if (type == 'L')
+    builder.AddField(name, value == "T" || value == "Y" ? "1" : "0", true);
+  else if (type == 'D')
+    builder.AddDate(name, value, value.find('/') != std::string::npos ? "MM/DD/YY" : "YYYYMMDD");
+  else
+    builder.AddField(name, value, true);
+}
+
+}  // namespace
+
 void AddRecordFields(Data4 table, TSql& builder, const TColumnList& columns, const TMessagePump& pump) {
   std::string value;
   for (const std::string& name : columns) {
     // One look-up serves as the probe and gives the type.
     if (Field4* field = d4field(table, name.c_str())) {
-      const char type = f4type(field);
       fetch(table, name, value);
-      if (type == 'L')
-        builder.AddField(name, value == "T" || value == "Y" ? "1" : "0", true);
-      else if (type == 'D')
-        builder.AddDate(name, value, value.find('/') != std::string::npos ? "MM/DD/YY" : "YYYYMMDD");
-      else
-        builder.AddField(name, value, true);
+      AddValue(builder, name, f4type(field), value);
+    }
+    pump();
+  }
+}
+
+TRecordFields::TRecordFields(Data4 table, const TColumnList& columns) {
+  columns_.reserve(columns.size());
+  for (const std::string& name : columns) {
+    Field4* field = d4field(table, name.c_str());
+    columns_.push_back({name, field ? TField(table, name) : TField(), field ? f4type(field) : '\0'});
+  }
+}
+
+void TRecordFields::Add(TSql& builder, const TMessagePump& pump) const {
+  for (const TColumn& column : columns_) {
+    if (column.type != '\0') {
+      fetch(column.field, value_);
+      AddValue(builder, column.name, column.type, value_);
     }
     pump();
   }
@@ -68,6 +93,14 @@ std::string DBFtoSQL(Data4 table, const std::string& oracleTable, const std::str
   AddRecordFields(table, builder, columns, pump);
   builder.AddField(db::bid_link, link, true);
   if (update) return builder.BuildUpdate("Update " + oracleTable, "");
+  return builder.BuildInsert("Insert into " + oracleTable, kValuesWord, "");
+}
+
+std::string DBFtoSQL(const TRecordFields& fields, const std::string& oracleTable, const std::string& link,
+                     TSql& builder, const TMessagePump& pump) {
+  builder.Clear(false);
+  fields.Add(builder, pump);
+  builder.AddField(db::bid_link, link, true);
   return builder.BuildInsert("Insert into " + oracleTable, kValuesWord, "");
 }
 

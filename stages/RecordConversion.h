@@ -6,6 +6,7 @@
 #include "odbc/ODBCStatement.h"
 #include "odbc/sql.h"
 #include "support/CodeBase.h"
+#include "support/Util.h"
 
 namespace corvanta {
 
@@ -27,12 +28,33 @@ void GetTableColumns(const std::string& table, TColumnList& columns, TODBCStatem
 // handled after every column.
 void AddRecordFields(Data4 table, TSql& builder, const TColumnList& columns, const TMessagePump& pump);
 
+// The listed columns of a dBase table, looked up once for the rows of one scan: Add adds the
+// current row's values as AddRecordFields does. Valid while the table stays open.
+class TRecordFields {
+ public:
+  TRecordFields(Data4 table, const TColumnList& columns);
+  void Add(TSql& builder, const TMessagePump& pump) const;
+
+ private:
+  struct TColumn {
+    std::string name;
+    TField field;
+    char type;  // 0: the table lacks the column
+  };
+  std::vector<TColumn> columns_;
+  mutable std::string value_;  // room kept from row to row
+};
+
 // The INSERT (or, with update, the UPDATE without a where clause) of the current row into
 // `oracleTable`, with bid_link added unless the row has its own. Clears the builder; reads
 // the column list first when it is empty.
 std::string DBFtoSQL(Data4 table, const std::string& oracleTable, const std::string& link,
                      TColumnList& columns, TSql& builder, TODBCStatement& statement, bool update,
                      const TMessagePump& pump);
+
+// DBFtoSQL's INSERT of the current row of the table that `fields` were looked up in.
+std::string DBFtoSQL(const TRecordFields& fields, const std::string& oracleTable, const std::string& link,
+                     TSql& builder, const TMessagePump& pump);
 
 // The BidResults row of a result-table row, with bid_link and HMF unless the row has them;
 // "" when the row's 4th to 15th listed columns that it has are all 0.
