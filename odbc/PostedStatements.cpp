@@ -37,8 +37,9 @@ bool TODBCStatement::Post(const std::string& sql) {
     ++FPostTail;
     return true;
   }
-  if (PostedCount() == 0) {
-    // The first of a run: whatever the last DoSQL left open is closed, as DoSQL would.
+  if (PostedCount() == 0 || FPostRing[(FPostTail - 1) % kPostDepth].ticket == 0) {
+    // The first of a run, or the first behind one that ran here: whatever the last DoSQL
+    // left open is closed, as DoSQL would.
     FODBC->Settle();
     dm.SQLFreeStmt(FStmt, SQL_UNBIND);
     CheckError(dm.SQLFreeStmt(FStmt, SQL_CLOSE));

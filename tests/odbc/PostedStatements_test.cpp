@@ -128,3 +128,15 @@ TEST_F(PostedStatements, TheQueueHoldsAtMostItsDepth) {
   EXPECT_TRUE(odbc->EndTransaction(true));
   EXPECT_EQ(Committed(), std::to_string(2 * TODBCStatement::kPostDepth));
 }
+
+TEST_F(PostedStatements, AnInsertPostedBehindAQueryRunsAsDoSqlWould) {
+  TODBCStatement s(*odbc, false, false);
+  ASSERT_TRUE(s.Post(Insert(1)));
+  ASSERT_TRUE(s.Post("select id from vals"));
+  // The query's cursor is closed before the insert behind it runs.
+  ASSERT_TRUE(s.Post(Insert(2)));
+  std::string text;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(s.TakePosted(text)) << text;
+  EXPECT_TRUE(odbc->EndTransaction(true));
+  EXPECT_EQ(Committed(), "2");
+}
