@@ -13,12 +13,26 @@ auto& dm = ODBCEntryPoints;
 
 bool RanWithoutRows(const std::string& verb) { return verb == "INSERT" || verb == "DELETE" || verb == "UPDATE"; }
 
+bool Ran(std::int32_t rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA; }
+
 }  // namespace
 
 void TODBCStatement::ReleaseTakenFailure() {
   if (!FFailureTaken) return;
   FFailureTaken = false;
   if (FODBC && FODBC->FWorker) FODBC->FWorker->Release();
+}
+
+void TODBCStatement::NoteHeldFailure() {
+  if (FFailureTaken || !FODBC || !FODBC->FWorker) return;
+  // The worker holds right after the failed call, which completed last: the diagnostics are its.
+  const std::uint64_t held = FODBC->FWorker->Completed();
+  for (std::uint64_t i = FPostHead; i < FPostTail; ++i) {
+    const TPostedCall& call = FPostRing[i % kPostDepth];
+    if (call.ticket != held) continue;
+    if (!Ran(call.rc)) NoteFailure();
+    return;
+  }
 }
 
 bool TODBCStatement::Post(const std::string& sql) {
@@ -94,7 +108,7 @@ bool TODBCStatement::TakePosted(std::string& sql) {
   sql.assign(call.sql);
   if (call.ticket == 0) return call.rc == SQL_SUCCESS;
   LogTime(call.elapsed, "DoSQL", call.sql);
-  if (call.rc == SQL_SUCCESS || call.rc == SQL_SUCCESS_WITH_INFO || call.rc == SQL_NO_DATA) return true;
+  if (Ran(call.rc)) return true;
   // The worker holds: this statement's diagnostics are this call's.
   FFailureTaken = true;
   NoteFailure();

@@ -140,3 +140,24 @@ TEST_F(PostedStatements, AnInsertPostedBehindAQueryRunsAsDoSqlWould) {
   EXPECT_TRUE(odbc->EndTransaction(true));
   EXPECT_EQ(Committed(), "2");
 }
+
+// Another statement's call gives up what the held failure kept, but not what it did to the
+// transaction: a lock wait that timed out still shows when its result is taken.
+TEST_F(PostedStatements, AnotherStatementFirstKeepsTheTransactionLossOfAHeldFailure) {
+  auto locker = db.Connect(true);
+  TODBCStatement lock(*locker, false, false);
+  ASSERT_TRUE(lock.DoSQL(Insert(2)));
+  TODBCStatement s(*odbc, false, false);
+  ASSERT_TRUE(s.DoSQL("set session innodb_lock_wait_timeout = 1"));
+  for (int id : {1, 2, 3}) ASSERT_TRUE(s.Post(Insert(id)));
+  TODBCStatement other(*odbc, true, false);
+  ASSERT_TRUE(other.DoSQL("select count(*) from vals"));
+  std::string text;
+  EXPECT_TRUE(s.TakePosted(text));
+  EXPECT_FALSE(s.TakePosted(text)) << "the insert that waited for the lock";
+  EXPECT_EQ(s.TransactionLoss(), TTransactionLoss::kRolledBack);
+  EXPECT_NE(s.TransactionLossText().find("Lock wait timeout exceeded"), std::string::npos)
+      << s.TransactionLossText();
+  EXPECT_TRUE(s.TakePosted(text));
+  EXPECT_TRUE(locker->EndTransaction(false));
+}
