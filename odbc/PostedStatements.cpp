@@ -61,6 +61,8 @@ bool TODBCStatement::Post(const std::string& sql) {
     if (FBindColumns) ReleaseBuffers();
   }
   FLastSQL = sql;
+  // A cancel asked for an earlier execution is not this one's, as with DoSQL.
+  FCancel = false;
   call.handle = FStmt;
   call.timed = FODBC->FTimeLimit != 0 && FODBC->FLog;
   call.rc = TMyThread::kPending;

@@ -161,3 +161,24 @@ TEST_F(PostedStatements, AnotherStatementFirstKeepsTheTransactionLossOfAHeldFail
   EXPECT_TRUE(s.TakePosted(text));
   EXPECT_TRUE(locker->EndTransaction(false));
 }
+
+// A cancel asked for by a handler ends the execution then running; the next one, posted or
+// run at once, starts without it.
+TEST_F(PostedStatements, ACancelOfAnEarlierExecutionStopsNoPostedOne) {
+  bool cancel = false;
+  TODBCStatement* running = nullptr;
+  odbc = db.Connect(true, TODBCHooks{[&] {
+    if (cancel && running) running->FCancel = true;
+  }});
+  ASSERT_TRUE(odbc);
+  TODBCStatement s(*odbc, false, false);
+  running = &s;
+  cancel = true;
+  EXPECT_FALSE(s.DoSQL("select sleep(20) as slept from dual"));
+  cancel = false;
+  ASSERT_TRUE(s.Post("insert into vals (id, txt) select 1, 'slow' from dual where sleep(0.2) = 0"));
+  std::string text;
+  EXPECT_TRUE(s.TakePosted(text));
+  EXPECT_TRUE(odbc->EndTransaction(true));
+  EXPECT_EQ(Committed(), "1");
+}
