@@ -249,12 +249,19 @@ void TODBC::WaitServingWindow(std::uint64_t count, const std::function<void()>& 
 
 void TODBC::Settle() {
   if (!FWorker) return;
-  // What a held failure kept is given up: the call at hand needs the driver.
-  while (FWorker->Completed() < FWorker->Posted()) {
+  // What a held failure kept is given up: the call at hand needs the driver. Whether it
+  // ended the transaction is read first, since the calls behind it would run in a new one.
+  const auto release = [this] {
+    if (FWorker->Held())
+      for (TODBCStatement* statement : FStatements)
+        if (statement) statement->NoteHeldFailure();
     FWorker->Release();
+  };
+  while (FWorker->Completed() < FWorker->Posted()) {
+    release();
     WaitServingWindow(FWorker->Posted(), {});
   }
-  FWorker->Release();
+  release();
 }
 
 std::int32_t TODBC::RunServingWindow(TMyThread::Call call, const std::function<void()>& whileWaiting) {

@@ -104,7 +104,8 @@ class TODBC {
   // the wait is still unmet.
   void WaitServingWindow(std::uint64_t count, const std::function<void()>& whileWaiting);
   // Waits until every call posted so far has run, letting a held worker go on: the
-  // interface thread may use the driver then.
+  // interface thread may use the driver then. A held failure not yet taken has its effect
+  // on the transaction noted by its statement first.
   void Settle();
   // Runs call on the worker once it has run what was posted before (SQL_ERROR without a call
   // when no worker can be made) while the window is served; the call's return code.

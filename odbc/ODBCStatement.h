@@ -51,8 +51,9 @@ class TODBCStatement {
   // Posted execution: statements that return no rows go to the connection's worker ahead of
   // their results, so the interface thread builds the next while the driver runs the last.
   // Results come back in the order posted. A posted statement that fails holds the worker
-  // before the next, so its diagnostics stay for GetErrorText (and TransactionLoss is set)
-  // until the next call on this statement or its connection. Only one statement of a
+  // before the next, so its diagnostics stay for GetErrorText until the next call on this
+  // statement or its connection; TransactionLoss shows what it did to the transaction even
+  // when such a call came first. Only one statement of a
   // connection posts at a time; every other call that needs the driver first waits for what
   // was posted, giving up what a held failure kept.
   static constexpr std::size_t kPostDepth = 64;
@@ -156,6 +157,9 @@ class TODBCStatement {
   };
   // Lets a worker held by a failure taken already go on.
   void ReleaseTakenFailure();
+  // Before a worker held by a failure of this statement not yet taken goes on: notes what
+  // that failure did to the transaction, while its diagnostics are still there.
+  void NoteHeldFailure();
 
   TODBC* FODBC;
   SQLHSTMT FStmt = nullptr;

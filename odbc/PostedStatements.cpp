@@ -13,12 +13,26 @@ auto& dm = ODBCEntryPoints;
 
 bool RanWithoutRows(const std::string& verb) { return verb == "INSERT" || verb == "DELETE" || verb == "UPDATE"; }
 
+bool Ran(std::int32_t rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA; }
+
 }  // namespace
 
 void TODBCStatement::ReleaseTakenFailure() {
   if (!FFailureTaken) return;
   FFailureTaken = false;
   if (FODBC && FODBC->FWorker) FODBC->FWorker->Release();
+}
+
+void TODBCStatement::NoteHeldFailure() {
+  if (FFailureTaken || !FODBC || !FODBC->FWorker) return;
+  // The worker holds right after the failed call, which completed last: the diagnostics are its.
+  const std::uint64_t held = FODBC->FWorker->Completed();
+  for (std::uint64_t i = FPostHead; i < FPostTail; ++i) {
+    const TPostedCall& call = FPostRing[i % kPostDepth];
+    if (call.ticket != held) continue;
+    if (!Ran(call.rc)) NoteFailure();
+    return;
+  }
 }
 
 bool TODBCStatement::Post(const std::string& sql) {
@@ -37,8 +51,9 @@ bool TODBCStatement::Post(const std::string& sql) {
     ++FPostTail;
     return true;
   }
-  if (PostedCount() == 0) {
-    // The first of a run: whatever the last DoSQL left open is closed, as DoSQL would.
+  if (PostedCount() == 0 || FPostRing[(FPostTail - 1) % kPostDepth].ticket == 0) {
+    // The first of a run, or the first behind one that ran here: whatever the last DoSQL
+    // left open is closed, as DoSQL would.
     FODBC->Settle();
     dm.SQLFreeStmt(FStmt, SQL_UNBIND);
     CheckError(dm.SQLFreeStmt(FStmt, SQL_CLOSE));
@@ -46,6 +61,8 @@ bool TODBCStatement::Post(const std::string& sql) {
     if (FBindColumns) ReleaseBuffers();
   }
   FLastSQL = sql;
+  // A cancel asked for an earlier execution is not this one's, as with DoSQL.
+  FCancel = false;
   call.handle = FStmt;
   call.timed = FODBC->FTimeLimit != 0 && FODBC->FLog;
   call.rc = TMyThread::kPending;
@@ -93,7 +110,7 @@ bool TODBCStatement::TakePosted(std::string& sql) {
   sql.assign(call.sql);
   if (call.ticket == 0) return call.rc == SQL_SUCCESS;
   LogTime(call.elapsed, "DoSQL", call.sql);
-  if (call.rc == SQL_SUCCESS || call.rc == SQL_SUCCESS_WITH_INFO || call.rc == SQL_NO_DATA) return true;
+  if (Ran(call.rc)) return true;
   // The worker holds: this statement's diagnostics are this call's.
   FFailureTaken = true;
   NoteFailure();

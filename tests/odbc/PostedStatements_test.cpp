@@ -128,3 +128,57 @@ TEST_F(PostedStatements, TheQueueHoldsAtMostItsDepth) {
   EXPECT_TRUE(odbc->EndTransaction(true));
   EXPECT_EQ(Committed(), std::to_string(2 * TODBCStatement::kPostDepth));
 }
+
+TEST_F(PostedStatements, AnInsertPostedBehindAQueryRunsAsDoSqlWould) {
+  TODBCStatement s(*odbc, false, false);
+  ASSERT_TRUE(s.Post(Insert(1)));
+  ASSERT_TRUE(s.Post("select id from vals"));
+  // The query's cursor is closed before the insert behind it runs.
+  ASSERT_TRUE(s.Post(Insert(2)));
+  std::string text;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(s.TakePosted(text)) << text;
+  EXPECT_TRUE(odbc->EndTransaction(true));
+  EXPECT_EQ(Committed(), "2");
+}
+
+// Another statement's call gives up what the held failure kept, but not what it did to the
+// transaction: a lock wait that timed out still shows when its result is taken.
+TEST_F(PostedStatements, AnotherStatementFirstKeepsTheTransactionLossOfAHeldFailure) {
+  auto locker = db.Connect(true);
+  TODBCStatement lock(*locker, false, false);
+  ASSERT_TRUE(lock.DoSQL(Insert(2)));
+  TODBCStatement s(*odbc, false, false);
+  ASSERT_TRUE(s.DoSQL("set session innodb_lock_wait_timeout = 1"));
+  for (int id : {1, 2, 3}) ASSERT_TRUE(s.Post(Insert(id)));
+  TODBCStatement other(*odbc, true, false);
+  ASSERT_TRUE(other.DoSQL("select count(*) from vals"));
+  std::string text;
+  EXPECT_TRUE(s.TakePosted(text));
+  EXPECT_FALSE(s.TakePosted(text)) << "the insert that waited for the lock";
+  EXPECT_EQ(s.TransactionLoss(), TTransactionLoss::kRolledBack);
+  EXPECT_NE(s.TransactionLossText().find("Lock wait timeout exceeded"), std::string::npos)
+      << s.TransactionLossText();
+  EXPECT_TRUE(s.TakePosted(text));
+  EXPECT_TRUE(locker->EndTransaction(false));
+}
+
+// A cancel asked for by a handler ends the execution then running; the next one, posted or
+// run at once, starts without it.
+TEST_F(PostedStatements, ACancelOfAnEarlierExecutionStopsNoPostedOne) {
+  bool cancel = false;
+  TODBCStatement* running = nullptr;
+  odbc = db.Connect(true, TODBCHooks{[&] {
+    if (cancel && running) running->FCancel = true;
+  }});
+  ASSERT_TRUE(odbc);
+  TODBCStatement s(*odbc, false, false);
+  running = &s;
+  cancel = true;
+  EXPECT_FALSE(s.DoSQL("select sleep(20) as slept from dual"));
+  cancel = false;
+  ASSERT_TRUE(s.Post("insert into vals (id, txt) select 1, 'slow' from dual where sleep(0.2) = 0"));
+  std::string text;
+  EXPECT_TRUE(s.TakePosted(text));
+  EXPECT_TRUE(odbc->EndTransaction(true));
+  EXPECT_EQ(Committed(), "1");
+}
