@@ -20,7 +20,9 @@ stage times come from the day log's stamps; its processor time (all threads, fro
 (default 3) pin the program (or the replay) and every thread of the server to one CPU.
 Prints each round and the medians with their spread (lowest to highest) of cycle/replay,
 export/replay and export CPU/replay CPU; --json writes them to FILE. With --stages, the
-program's expansion and rating are set beside stages_bench's figures. SCENARIO_WRAP in the
+program's expansion and rating are set beside stages_bench's figures; stages_bench's expansion
+and rating of as many shipments also run once after each cycle, and the ratios of those pairs
+are among the paired figures. SCENARIO_WRAP in the
 environment names a command to run the program under (e.g. "perf record -g -o FILE").
 """
 import argparse
@@ -270,6 +272,22 @@ class Scenario:
         self.sql("TRUNCATE TABLE general_log", database="mysql")
         return len(texts), first
 
+    def stage_bench(self):
+        """stages_bench's expansion and rating of a bid of as many shipments, once: {stage: seconds}."""
+        binary = os.path.join(self.build, "bench/stages_bench")
+        if not os.path.exists(binary):
+            return {}
+        out = run([binary, "--benchmark_filter=BM_(Expand|Rate)Shipments/%d/" % self.args.shipments,
+                   "--benchmark_repetitions=1", "--benchmark_format=json"],
+                  env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), capture_output=True, text=True).stdout
+        names = {"BM_ExpandShipments": "Expanding...", "BM_RateShipments": "Rating..."}
+        result = {}
+        for b in json.loads(out)["benchmarks"]:
+            stage = names.get(b["name"].split("/")[0])
+            if stage and b.get("time_unit") == "ms":
+                result[stage] = b["real_time"] / 1000.0
+        return result
+
     def replay(self, one_cpu=False):
         self.fresh_database()
         argv = [os.path.join(self.build, "bench/replay_sql"), "corvanta", self.cred["USER"], self.cred["PASSWORD"],
@@ -318,7 +336,8 @@ def main():
         print("scenario: Release build in %s" % build, flush=True)
         run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release", "-DCORVANTA_SANITIZE=OFF"],
             stdout=subprocess.DEVNULL)
-        run(["cmake", "--build", build, "-j8", "--target", "corvanta", "make-sample-data", "road_bid", "replay_sql"],
+        run(["cmake", "--build", build, "-j8", "--target", "corvanta", "make-sample-data", "road_bid", "replay_sql",
+             "stages_bench"],
             stdout=subprocess.DEVNULL)
 
     work = tempfile.mkdtemp(prefix="corvanta-road-")
@@ -347,7 +366,9 @@ def main():
             finally:
                 if one_cpu:
                     s.pin_server(False)
-            row = {"cycle": c, "replay": r}
+            # The same stages in stages_bench right after, so both meet the same load.
+            b = {} if one_cpu else s.stage_bench()
+            row = {"cycle": c, "replay": r, "stages_bench": b}
             ok = c["finished"] and r["committed"]
             print("round %d%s: cycle %s s, export %s s (CPU %s s), replay %.2f s (CPU %.2f s, %d statements failed)%s"
                   % (i, " on one CPU" if one_cpu else "", "%.2f" % c["cycle_s"] if c.get("cycle_s") else "failed",
@@ -355,7 +376,7 @@ def main():
                      "%.2f" % c["export_cpu_s"] if c.get("export_cpu_s") else "n/a", r["run_s"], r["run_cpu_s"],
                      r["failed"], "" if ok else " (FAILED: not counted)"), flush=True)
             if not ok:
-                row = {"cycle": {"stages": {}}, "replay": r}
+                row = {"cycle": {"stages": {}}, "replay": r, "stages_bench": {}}
             return row
 
         for i in range(args.rounds):
@@ -385,6 +406,10 @@ def main():
         }
         for stage in STAGES:
             seconds[stage] = median_spread([r["cycle"]["stages"].get(stage) for r in rows])
+        for stage in ("Expanding...", "Rating..."):
+            summary[stage + " program/stages_bench"] = median_spread(
+                [r["cycle"]["stages"].get(stage) / r["stages_bench"][stage]
+                 if r["cycle"]["stages"].get(stage) and r["stages_bench"].get(stage) else None for r in rows])
         figures["summary"], figures["seconds"] = summary, seconds
 
         print()
