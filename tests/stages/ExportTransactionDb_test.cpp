@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "odbc/ODBC.h"
@@ -26,6 +27,25 @@ const std::string kStamp = "2012-03-21 14:02:09";
 const std::string kExported = std::to_string(sample::SampleShipments().size() + 1);
 const char* const kLinkedTables[] = {"BidShipments", "BidShipZones", "BidResults", "BidCubes", "BidVolumes",
                                      "BidStatus"};
+
+// While it lives, the export's connection waits one second for a lock instead of fifty: a data
+// source of its own, whose connections start with that setting, named in the given RAZERUZ.ini.
+class ShortLockWait {
+ public:
+  ShortLockWait(const TestDatabase& db, const std::string& settingsFile) : previous_(std::getenv("ODBCINI")) {
+    const std::string source = db.Name() + "w";
+    WriteFile(dir_ / "odbc.ini", db.server().DataSourceIni(source, db.Name()) +
+                                     "INITSTMT = SET SESSION innodb_lock_wait_timeout = 1\n");
+    ::setenv("ODBCINI", (dir_ / "odbc.ini").c_str(), 1);
+    WriteFile(settingsFile, "[ODBC Parameters]\r\nDNS Name=" + source + "\r\nUser Name=" +
+                                                  db.User() + "\r\nPassword=" + db.Password() + "\r\n");
+  }
+  ~ShortLockWait() { ::setenv("ODBCINI", previous_.c_str(), 1); }
+
+ private:
+  TempDir dir_;
+  std::string previous_;
+};
 
 class ExportTransactionDb : public ExportDbTest {
  protected:
@@ -157,21 +177,13 @@ TEST_F(ExportTransactionDb, ALockWaitThatTimesOutNeverCommitsAPartialReExport) {
     TODBCStatement s(*other, false, false);
     ASSERT_TRUE(s.DoSQL("update BidCubes set cube=0 where bid_link='BID0000000001'"));
   }
-  // The export's connection waits one second for a lock instead of fifty: a data source of
-  // its own, whose connections start with that setting.
-  TempDir dir;
-  const std::string source = db.Name() + "w";
-  WriteFile(dir / "odbc.ini", db.server().DataSourceIni(source, db.Name()) +
-                                  "INITSTMT = SET SESSION innodb_lock_wait_timeout = 1\n");
-  const std::string previous = std::getenv("ODBCINI");
-  ::setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
-  WriteFile(c.folder / "RAZERUZ.ini", "[ODBC Parameters]\r\nDNS Name=" + source + "\r\nUser Name=" + db.User() +
-                                          "\r\nPassword=" + db.Password() + "\r\n");
+  std::optional<ShortLockWait> shortWait;
+  shortWait.emplace(db, c.folder / "RAZERUZ.ini");
   corvanta::test::Value(bid.head, 0, "comp_name") = "Maplewood Outdoor Ltd.";
   corvanta::test::Value(bid.head, 0, "length_1") = "13.00";
   bid.Write(c->RatedFolder, c->ResultsFolder);
   EXPECT_FALSE(c->ConvertToSql(kBid));
-  ::setenv("ODBCINI", previous.c_str(), 1);
+  shortWait.reset();
   ASSERT_TRUE(other->EndTransaction(false));
 
   EXPECT_EQ(Value("select comp_name from BidHeader"), "Maplewood Outdoor Supply Inc.");
@@ -193,21 +205,15 @@ TEST_F(ExportTransactionDb, AShipmentInsertWhoseLockWaitTimesOutMakesTheExportAg
   // first attempt's inserts would go into.
   TODBCStatement s(*other, false, false);
   ASSERT_TRUE(s.DoSQL("select count(*) from BidShipments where bid_link='BID0000000001' for update"));
-  TempDir dir;
-  const std::string source = db.Name() + "w";
-  WriteFile(dir / "odbc.ini", db.server().DataSourceIni(source, db.Name()) +
-                                  "INITSTMT = SET SESSION innodb_lock_wait_timeout = 1\n");
-  const std::string previous = std::getenv("ODBCINI");
-  ::setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
-  WriteFile(c.folder / "RAZERUZ.ini", "[ODBC Parameters]\r\nDNS Name=" + source + "\r\nUser Name=" + db.User() +
-                                          "\r\nPassword=" + db.Password() + "\r\n");
+  std::optional<ShortLockWait> shortWait;
+  shortWait.emplace(db, c.folder / "RAZERUZ.ini");
   // Once the first attempt has given up, the second writer lets go.
   c.pump = [this] {
     if (MemoHas("Transaction rolled back by the database")) other->EndTransaction(false);
   };
   EXPECT_TRUE(c->ConvertToSql(kBid));
   c.pump = nullptr;
-  ::setenv("ODBCINI", previous.c_str(), 1);
+  shortWait.reset();
 
   EXPECT_NE(c.DayLog().find("Lock wait timeout exceeded; try restarting transaction. State:  HY000"),
             std::string::npos);
