@@ -37,8 +37,8 @@ class ShortLockWait {
     WriteFile(dir_ / "odbc.ini", db.server().DataSourceIni(source, db.Name()) +
                                      "INITSTMT = SET SESSION innodb_lock_wait_timeout = 1\n");
     ::setenv("ODBCINI", (dir_ / "odbc.ini").c_str(), 1);
-    WriteFile(settingsFile, "[ODBC Parameters]\r\nDNS Name=" + source + "\r\nUser Name=" +
-                                                  db.User() + "\r\nPassword=" + db.Password() + "\r\n");
+    WriteFile(settingsFile, "[ODBC Parameters]\r\nDNS Name=" + source + "\r\nUser Name=" + db.User() +
+                                "\r\nPassword=" + db.Password() + "\r\n");
   }
   ~ShortLockWait() { ::setenv("ODBCINI", previous_.c_str(), 1); }
 
