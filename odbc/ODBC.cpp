@@ -177,14 +177,12 @@ void TODBC::ListDataSources(bool namesWanted, std::vector<std::string>* list, st
 void TODBC::Disconnect() {
   for (TODBCStatement* statement : FStatements)
     if (statement) statement->Detach();
-  // Posted statements nobody has seen the results of are not committed.
-  const bool unseen = FUnseenPosts;
-  FUnseenPosts = false;
-  if (!FConnected) return;
-  if (unseen)
-    dm.SQLEndTran(SQL_HANDLE_DBC, FConn, SQL_ROLLBACK);
-  else
-    EndTransaction(true);
+  if (!FConnected) {
+    FUnseenPosts = false;
+    return;
+  }
+  // Commits, unless posted results nobody took are in the transaction: it rolls back then.
+  EndTransaction(true);
   CheckError(dm.SQLDisconnect(FConn));
   CheckError(dm.SQLFreeHandle(SQL_HANDLE_DBC, FConn));
   FConn = nullptr;

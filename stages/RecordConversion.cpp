@@ -57,20 +57,13 @@ void AddValue(TSql& builder, const std::string& name, char type, const std::stri
 }  // namespace
 
 void AddRecordFields(Data4 table, TSql& builder, const TColumnList& columns, const TMessagePump& pump) {
-  std::string value;
-  for (const std::string& name : columns) {
-    // One look-up serves as the probe and gives the type.
-    if (Field4* field = d4field(table, name.c_str())) {
-      fetch(table, name, value);
-      AddValue(builder, name, f4type(field), value);
-    }
-    pump();
-  }
+  TRecordFields(table, columns).Add(builder, pump);
 }
 
 TRecordFields::TRecordFields(Data4 table, const TColumnList& columns) {
   columns_.reserve(columns.size());
   for (const std::string& name : columns) {
+    // One look-up serves as the probe and gives the type.
     Field4* field = d4field(table, name.c_str());
     columns_.push_back({name, field ? TField(table, name) : TField(), field ? f4type(field) : '\0'});
   }

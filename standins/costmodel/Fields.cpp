@@ -6,16 +6,9 @@
 namespace corvanta::ot {
 
 std::vector<std::string> SplitCommas(std::string_view line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t comma = line.find(',', start);
-    if (comma == std::string_view::npos) break;
-    fields.emplace_back(line.substr(start, comma - start));
-    start = comma + 1;
-  }
-  fields.emplace_back(line.substr(start));
-  return fields;
+  std::vector<std::string_view> fields;
+  SplitCommas(line, fields);
+  return {fields.begin(), fields.end()};
 }
 
 void SplitCommas(std::string_view line, std::vector<std::string_view>& fields) {
